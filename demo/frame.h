@@ -1,0 +1,33 @@
+// One frame of the demo and its timeline, shared by the window program and the headless tools
+// so that a frame drawn headless is the frame the window shows.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx.h"
+
+extern uint32_t pixels[GFX_BUFFER_PIXELS];
+
+// Per-frame steps: single-precision constants widened to double.
+constexpr double kCakeStep = static_cast<double>(0.025f);         // 0.02500000037252903
+constexpr double kMonitorStep = static_cast<double>(1.0f / 120);  // 0.008333333767950535
+constexpr double kSharkStep = static_cast<double>(0.01388889f);   // 0.01388888992369175
+
+struct demo_timeline {
+    double mcake_x = -10.0;
+    double monitor_x = -15.0;
+    double cake_x = -30.0;
+    double shark_x = -35.0;
+    int32_t screen_counter = 0;  // frames modulo 30, incremented before it is tested
+};
+
+// Where one frame drew its scenes: the positions passed to the draw calls and the screen shown.
+struct demo_frame_info {
+    double mcake_x, cake_x, monitor_x, shark_x;
+    int screen;  // 1: crtscrmodel, 2: crtscrmodel2
+};
+
+// Loads every asset in start-up order (scenes, then the scroller); the music is not started.
+void demo_load_assets();
+// Clears, draws plasma, scenes and scroller into dest for `ticks`, and advances the timeline.
+demo_frame_info demo_frame(uint32_t* dest, demo_timeline* timeline, uint32_t ticks);

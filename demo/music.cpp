@@ -1,0 +1,3 @@
+#include "music.h"
+
+void audioinit() {}

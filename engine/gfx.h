@@ -1,0 +1,56 @@
+// gfx: the 2D raster library.
+//
+// Conventions
+// - A frame buffer is 640 x 360 packed 32-bit pixels, row-major, row stride 640: pixel (x, y) is
+//   dest[y * 640 + x], x to the right, y downwards. The caller's array may be longer (the demo's
+//   holds GFX_BUFFER_PIXELS); only the first GFX_FRAME_PIXELS are ever touched here.
+// - A pixel is 0xRRGGBBAA (SDL's RGBA8888): red in bits 24..31, green 16..23, blue 8..15 and a
+//   low byte that the display ignores. Colour arguments are stored unchanged.
+// - Everything clips silently to the frame; nothing is ever written outside it.
+// - Coordinates, sizes and radii are signed 32-bit. Limits the caller must respect: radii within
+//   +-32,767; triangle x coordinates and their differences within +-32,767.
+// - A 192-pixel canvas (gfx_rotateimage, the video player) is 192 x 192 pixels, row stride 192.
+// - Images are decoded RGBA bytes owned by their record and never freed.
+#pragma once
+
+#include <cstdint>
+
+constexpr int GFX_WIDTH = 640;
+constexpr int GFX_HEIGHT = 360;
+constexpr int GFX_FRAME_PIXELS = GFX_WIDTH * GFX_HEIGHT;  // 230,400
+constexpr int GFX_BUFFER_PIXELS = 1843200;                // size of the demo's frame buffer
+constexpr int GFX_CANVAS_SIZE = 192;                      // side of the rotate/video canvas
+
+// ---- Frame buffer and pixel primitives -------------------------------------------------------
+void gfx_cls(uint32_t* dest, uint32_t colour);                             // fill the 640x360 frame
+void gfx_putpixel(uint32_t* dest, int x, int y, uint32_t colour);          // one clipped pixel
+void gfx_hline(uint32_t* dest, int x1, int x2, int y, uint32_t colour);    // columns x1..x2 of row y
+void gfx_fillrect(uint32_t* dest, int x, int y, int w, int h, uint32_t colour);
+
+// ---- Lines, circles and triangles -----------------------------------------------------------
+void gfx_line(uint32_t* dest, int x0, int y0, int x1, int y1, uint32_t colour);  // both ends
+void gfx_rect(uint32_t* dest, int x, int y, int w, int h, uint32_t colour);      // outline
+void gfx_circle(uint32_t* dest, int cx, int cy, int r, uint32_t colour);         // outline
+void gfx_fillcircle(uint32_t* dest, int cx, int cy, int r, uint32_t colour);     // solid disc
+void gfx_tri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour);
+void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour);
+
+// Quarter-circle heights sqrt(1 - (i/1024)^2) in 16.16, rounded through single precision.
+extern const int32_t circletab[1024];
+
+// ---- Images ----------------------------------------------------------------------------------
+struct gfx_image {
+    uint8_t* data;  // width * height RGBA texels, top row first; null when not loaded
+    int32_t width;
+    int32_t height;
+};
+
+// Decodes any picture stb_image reads into 4-channel RGBA. Prints nothing; on failure data is
+// null (width and height may keep what they held).
+void gfx_loadimage(const char* filename, gfx_image* image);
+// Unrotated, top-left pixel at (x, y); alpha 0 skipped, any other alpha drawn opaque.
+void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y);
+// Rotated by angle (radians, clockwise on screen) and scaled about (cx, cy) into a 192 x 192
+// canvas, nearest source pixel; alpha 0 skipped.
+void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double cy, double angle,
+                     double scale);

@@ -1,0 +1,124 @@
+#include "matrix.h"
+
+#include <cmath>
+#include <cstdio>
+
+void mat4_identity(mat4* m) {
+    for (int i = 0; i < 16; i++) m->m[i] = 0.0;
+    m->m[0] = m->m[5] = m->m[10] = m->m[15] = 1.0;
+}
+
+void mat4_ortho(mat4* m, double l, double r, double b, double t, double n, double f) {
+    double* e = m->m;
+    e[0] = 2.0 / (r - l);
+    e[1] = 0.0;
+    e[2] = 0.0;
+    e[3] = -(r + l) / (r - l);
+    e[4] = 0.0;
+    e[5] = 2.0 / (t - b);
+    e[6] = 0.0;
+    e[7] = -(t + b) / (t - b);
+    e[8] = 0.0;
+    e[9] = 0.0;
+    e[10] = -2.0 / (f - n);
+    e[11] = -(f + n) / (f - n);
+    e[12] = 0.0;
+    e[13] = 0.0;
+    e[14] = 0.0;
+    e[15] = 1.0;
+}
+
+void mat4_mul(mat4* out, const mat4* a, const mat4* b) {
+    const double* x = a->m;
+    const double* y = b->m;
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            out->m[4 * r + c] = x[4 * r] * y[c] + x[4 * r + 1] * y[4 + c] +
+                                x[4 * r + 2] * y[8 + c] + x[4 * r + 3] * y[12 + c];
+}
+
+vec3 mat4_mul_vec3(vec3 v, const mat4* m) {
+    const double* e = m->m;
+    // w first, and always divided by, even when it is exactly 1.
+    double w = e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15];
+    return {(e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3]) / w,
+            (e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7]) / w,
+            (e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11]) / w};
+}
+
+vec3 mat3_mul_vec3(vec3 v, const mat3* m) {
+    const double* e = m->m;
+    return {e[0] * v.x + e[1] * v.y + e[2] * v.z, e[3] * v.x + e[4] * v.y + e[5] * v.z,
+            e[6] * v.x + e[7] * v.y + e[8] * v.z};
+}
+
+// Premultiplies m by a rotation that mixes rows p and q: row p = c*p + s*q, row q = c*q - s*p,
+// both old rows read before either is written. x - (-y) equals x + y bit for bit, so passing -s
+// gives the Ry and Rz sign patterns exactly.
+static void rotate_rows(mat4* m, int p, int q, double c, double s) {
+    double* a = m->m + 4 * p;
+    double* b = m->m + 4 * q;
+    for (int k = 0; k < 4; k++) {
+        double old_a = a[k];
+        double old_b = b[k];
+        a[k] = c * old_a + s * old_b;
+        b[k] = c * old_b - s * old_a;
+    }
+}
+
+void mat4_rotate_x(mat4* m, double angle) {
+    rotate_rows(m, 1, 2, std::cos(angle), std::sin(angle));
+}
+
+void mat4_rotate_y(mat4* m, double angle) {
+    rotate_rows(m, 0, 2, std::cos(angle), -std::sin(angle));
+}
+
+void mat4_rotate_z(mat4* m, double angle) {
+    rotate_rows(m, 0, 1, std::cos(angle), -std::sin(angle));
+}
+
+void mat4_translate(mat4* m, vec3 v) {
+    m->m[3] += v.x;
+    m->m[7] += v.y;
+    m->m[11] += v.z;
+}
+
+void mat4_to_inverse_transpose_mat3(const mat4* m, mat3* out) {
+    // Cofactors over the upper-left block a b c / d e f / g h i; one division, then products.
+    const double a = m->m[0], b = m->m[1], c = m->m[2];
+    const double d = m->m[4], e = m->m[5], f = m->m[6];
+    const double g = m->m[8], h = m->m[9], i = m->m[10];
+    const double c00 = e * i - f * h;
+    const double c01 = f * g - d * i;
+    const double c02 = d * h - e * g;
+    const double det = a * c00 + b * c01 + c * c02;
+    const double q = 1.0 / det;
+    double* o = out->m;
+    o[0] = c00 * q;
+    o[1] = c01 * q;
+    o[2] = c02 * q;
+    o[3] = (c * h - b * i) * q;
+    o[4] = (a * i - c * g) * q;
+    o[5] = (b * g - a * h) * q;
+    o[6] = (b * f - c * e) * q;
+    o[7] = (c * d - a * f) * q;
+    o[8] = (a * e - b * d) * q;
+}
+
+vec3 vec3_normalize(vec3 v) {
+    double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / len, v.y / len, v.z / len};
+}
+
+double vec3_dot(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void mat4_print(const mat4* m) {
+    for (int r = 0; r < 4; r++)
+        std::printf("%f %f %f %f\n", m->m[4 * r], m->m[4 * r + 1], m->m[4 * r + 2],
+                    m->m[4 * r + 3]);
+}
+
+void mat4_scale(mat4* m, double s) {
+    for (int i = 0; i < 12; i++) m->m[i] *= s;
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "support/frame_fixture.h"
+
+namespace {
+using PixelSet = std::set<std::pair<int, int>>;
+
+struct PrimitiveCase {
+    const char* name;
+    std::function<void(uint32_t*)> draw;
+    PixelSet expected;
+};
+
+class Primitive : public testing::TestWithParam<PrimitiveCase> {};
+
+TEST_P(Primitive, DrawsExactlyTheClippedPixels) {
+    const PrimitiveCase& c = GetParam();
+    TestFrame frame;
+    c.draw(frame.data());
+    EXPECT_EQ(frame.changed(), c.expected);
+    EXPECT_TRUE(frame.guard_intact());
+    for (auto [x, y] : c.expected) EXPECT_EQ(frame.at(x, y), 0xAABBCCDDu);
+}
+
+constexpr uint32_t kInk = 0xAABBCCDD;
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipping, Primitive,
+    testing::Values(
+        PrimitiveCase{"putpixel_last", [](uint32_t* d) { gfx_putpixel(d, 639, 359, kInk); },
+                      {{639, 359}}},
+        PrimitiveCase{"putpixel_outside",
+                      [](uint32_t* d) {
+                          gfx_putpixel(d, 640, 0, kInk);
+                          gfx_putpixel(d, -1, 5, kInk);
+                          gfx_putpixel(d, 0, 360, kInk);
+                          gfx_putpixel(d, 5, -1, kInk);
+                      },
+                      {}},
+        PrimitiveCase{"hline_left_clip", [](uint32_t* d) { gfx_hline(d, -5, 3, 10, kInk); },
+                      pixel_box(0, 3, 10, 10)},
+        PrimitiveCase{"hline_reversed", [](uint32_t* d) { gfx_hline(d, 10, 9, 10, kInk); }, {}},
+        PrimitiveCase{"hline_single", [](uint32_t* d) { gfx_hline(d, 5, 5, 10, kInk); },
+                      {{5, 10}}},
+        PrimitiveCase{"hline_right_clip", [](uint32_t* d) { gfx_hline(d, 600, 1000, 7, kInk); },
+                      pixel_box(600, 639, 7, 7)},
+        PrimitiveCase{"hline_beyond_right", [](uint32_t* d) { gfx_hline(d, 700, 800, 7, kInk); },
+                      {}},
+        PrimitiveCase{"hline_rows_outside",
+                      [](uint32_t* d) {
+                          gfx_hline(d, 0, 639, 360, kInk);
+                          gfx_hline(d, 0, 639, -1, kInk);
+                      },
+                      {}},
+        PrimitiveCase{"hline_extreme", [](uint32_t* d) { gfx_hline(d, INT32_MIN, INT32_MAX, 0, kInk); },
+                      pixel_box(0, 639, 0, 0)},
+        PrimitiveCase{"fillrect_empty",
+                      [](uint32_t* d) {
+                          gfx_fillrect(d, 10, 10, 0, 5, kInk);
+                          gfx_fillrect(d, 10, 10, 5, 0, kInk);
+                          gfx_fillrect(d, 10, 10, -3, 5, kInk);
+                          gfx_fillrect(d, 10, 10, 5, -3, kInk);
+                      },
+                      {}},
+        PrimitiveCase{"fillrect_left_clip", [](uint32_t* d) { gfx_fillrect(d, -10, 4, 20, 2, kInk); },
+                      pixel_box(0, 9, 4, 5)},
+        PrimitiveCase{"fillrect_far_left", [](uint32_t* d) { gfx_fillrect(d, -50, 4, 20, 2, kInk); },
+                      {}},
+        PrimitiveCase{"fillrect_right_clip", [](uint32_t* d) { gfx_fillrect(d, 630, 4, 20, 2, kInk); },
+                      pixel_box(630, 639, 4, 5)},
+        PrimitiveCase{"fillrect_bottom_clip", [](uint32_t* d) { gfx_fillrect(d, 3, 350, 2, 20, kInk); },
+                      pixel_box(3, 4, 350, 359)},
+        PrimitiveCase{"fillrect_huge",
+                      [](uint32_t* d) { gfx_fillrect(d, INT32_MAX - 5, 0, INT32_MAX, INT32_MAX, kInk); },
+                      {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cls, ChangesExactlyTheFrame) {
+    std::vector<uint32_t> buffer(GFX_BUFFER_PIXELS, kBackground);
+    gfx_cls(buffer.data(), 0x01020304);
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++) ASSERT_EQ(buffer[i], 0x01020304u) << i;
+    for (int i = GFX_FRAME_PIXELS; i < GFX_BUFFER_PIXELS; i++) ASSERT_EQ(buffer[i], kBackground) << i;
+}
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "matrix.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTol = 1e-12;
+
+void expect_vec(vec3 got, vec3 want) {
+    EXPECT_NEAR(got.x, want.x, kTol);
+    EXPECT_NEAR(got.y, want.y, kTol);
+    EXPECT_NEAR(got.z, want.z, kTol);
+}
+
+mat4 identity() {
+    mat4 m;
+    mat4_identity(&m);
+    return m;
+}
+}  // namespace
+
+TEST(Matrix, IdentityAndOrtho) {
+    mat4 m = identity();
+    for (int i = 0; i < 16; i++) EXPECT_EQ(m.m[i], (i % 5 == 0) ? 1.0 : 0.0) << i;
+    mat4 o;
+    for (double& e : o.m) e = 99.0;  // every element must be written
+    mat4_ortho(&o, -1, 1, -1, 1, -1, 1);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(o.m[i], i == 10 ? -1.0 : m.m[i]) << i;
+    mat4_ortho(&o, 0, 640, 360, 0, 0, 10);
+    EXPECT_EQ(o.m[0], 2.0 / 640);
+    EXPECT_EQ(o.m[3], -1.0);
+    EXPECT_EQ(o.m[5], 2.0 / -360);
+    EXPECT_EQ(o.m[7], 1.0);
+    EXPECT_EQ(o.m[11], -1.0);
+}
+
+struct RotationCase {
+    const char* name;
+    void (*rotate)(mat4*, double);
+    vec3 in, out;
+};
+
+class Rotation : public testing::TestWithParam<RotationCase> {};
+
+TEST_P(Rotation, QuarterTurnSense) {
+    const RotationCase& c = GetParam();
+    mat4 m = identity();
+    c.rotate(&m, kPi / 2);
+    expect_vec(mat4_mul_vec3(c.in, &m), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senses, Rotation,
+    testing::Values(RotationCase{"x_turns_y_to_minus_z", mat4_rotate_x, {0, 1, 0}, {0, 0, -1}},
+                    RotationCase{"y_turns_x_to_plus_z", mat4_rotate_y, {1, 0, 0}, {0, 0, 1}},
+                    RotationCase{"z_turns_x_to_plus_y", mat4_rotate_z, {1, 0, 0}, {0, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Matrix, RotationsComposeOnTheLeft) {
+    mat4 m = identity();
+    mat4_rotate_x(&m, 0.3);
+    mat4_rotate_z(&m, 0.7);
+    mat4 rx = identity(), rz = identity(), want;
+    mat4_rotate_x(&rx, 0.3);
+    mat4_rotate_z(&rz, 0.7);
+    mat4_mul(&want, &rz, &rx);
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(m.m[i], want.m[i], kTol) << i;
+    mat4 other;
+    mat4_mul(&other, &rx, &rz);
+    double largest_difference = 0.0;  // the other order is a different matrix
+    for (int i = 0; i < 16; i++)
+        largest_difference = std::fmax(largest_difference, std::fabs(other.m[i] - m.m[i]));
+    EXPECT_GT(largest_difference, 0.1);
+}
+
+TEST(Matrix, RotationExactBits) {
+    // Each new element is c*old + s*other with the old rows read first; compare bit for bit.
+    mat4 m;
+    for (int i = 0; i < 16; i++) m.m[i] = 0.1 * (i + 1);
+    const mat4 old = m;
+    const double a = 0.37, c = std::cos(a), s = std::sin(a);
+    mat4_rotate_y(&m, a);
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(m.m[k], c * old.m[k] - s * old.m[8 + k]);
+        EXPECT_EQ(m.m[8 + k], c * old.m[8 + k] + s * old.m[k]);
+        EXPECT_EQ(m.m[4 + k], old.m[4 + k]);
+    }
+    m = old;
+    mat4_rotate_z(&m, a);
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(m.m[k], c * old.m[k] - s * old.m[4 + k]);
+        EXPECT_EQ(m.m[4 + k], c * old.m[4 + k] + s * old.m[k]);
+    }
+    m = old;
+    mat4_rotate_x(&m, a);
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(m.m[4 + k], c * old.m[4 + k] + s * old.m[8 + k]);
+        EXPECT_EQ(m.m[8 + k], c * old.m[8 + k] - s * old.m[4 + k]);
+    }
+}
+
+TEST(Matrix, TranslationAndScale) {
+    mat4 m = identity();
+    mat4_translate(&m, {1, 0, 0});
+    mat4_rotate_z(&m, kPi / 2);  // an existing translation is rotated too
+    EXPECT_NEAR(m.m[3], 0.0, kTol);
+    EXPECT_NEAR(m.m[7], 1.0, kTol);
+    EXPECT_NEAR(m.m[11], 0.0, kTol);
+
+    m = identity();
+    mat4_translate(&m, {1, 2, 3});
+    mat4_translate(&m, {1, 1, 1});
+    EXPECT_EQ(m.m[3], 2.0);
+    EXPECT_EQ(m.m[7], 3.0);
+    EXPECT_EQ(m.m[11], 4.0);
+
+    m = identity();
+    mat4_scale(&m, 3.0);
+    EXPECT_EQ(m.m[0], 3.0);
+    EXPECT_EQ(m.m[5], 3.0);
+    EXPECT_EQ(m.m[10], 3.0);
+    EXPECT_EQ(m.m[15], 1.0);
+    m = identity();
+    mat4_translate(&m, {1, 2, 3});
+    mat4_scale(&m, 3.0);
+    EXPECT_EQ(m.m[3], 3.0);
+    EXPECT_EQ(m.m[7], 6.0);
+    EXPECT_EQ(m.m[11], 9.0);
+}
+
+TEST(Matrix, MulVec3DividesByW) {
+    mat4 m = identity();
+    const vec3 p = mat4_mul_vec3({1.5, -2.0, 3.25}, &m);
+    EXPECT_EQ(p.x, 1.5);
+    EXPECT_EQ(p.y, -2.0);
+    EXPECT_EQ(p.z, 3.25);
+    m.m[15] = 2.0;
+    const vec3 h = mat4_mul_vec3({1.5, -2.0, 3.25}, &m);
+    EXPECT_EQ(h.x, 0.75);
+    EXPECT_EQ(h.y, -1.0);
+    EXPECT_EQ(h.z, 1.625);
+    const mat3 n = {{1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    const vec3 q = mat3_mul_vec3({1, 0, -1}, &n);
+    EXPECT_EQ(q.x, -2.0);
+    EXPECT_EQ(q.y, -2.0);
+    EXPECT_EQ(q.z, -2.0);
+}
+
+TEST(Matrix, MulIsRowByColumn) {
+    mat4 a, b, out;
+    for (int i = 0; i < 16; i++) {
+        a.m[i] = i + 1;
+        b.m[i] = 16 - i;
+    }
+    mat4_mul(&out, &a, &b);
+    // row 0 of a (1 2 3 4) times column 0 of b (16 12 8 4)
+    EXPECT_EQ(out.m[0], 1 * 16 + 2 * 12 + 3 * 8 + 4 * 4);
+    EXPECT_EQ(out.m[7], 5 * 13 + 6 * 9 + 7 * 5 + 8 * 1);
+}
+
+TEST(Matrix, InverseTranspose) {
+    mat4 m = identity();
+    mat4_scale(&m, 2.0);
+    mat3 n;
+    mat4_to_inverse_transpose_mat3(&m, &n);
+    for (int i = 0; i < 9; i++) EXPECT_EQ(n.m[i], i % 4 == 0 ? 0.5 : 0.0) << i;
+
+    mat4 r = identity();
+    mat4_rotate_x(&r, 0.4);
+    mat4_rotate_y(&r, -1.3);
+    mat4_translate(&r, {5, 6, 7});  // translation is ignored
+    mat4_to_inverse_transpose_mat3(&r, &n);
+    for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++)
+            EXPECT_NEAR(n.m[3 * row + col], r.m[4 * row + col], kTol);
+
+    mat4 shear = identity();
+    shear.m[1] = 2.0;  // x += 2y; normals transform by the inverse transpose
+    mat4_to_inverse_transpose_mat3(&shear, &n);
+    const double want[9] = {1, 0, 0, -2, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 9; i++) EXPECT_EQ(n.m[i], want[i]) << i;
+}
+
+TEST(Vector, NormalizeAndDot) {
+    expect_vec(vec3_normalize({3, 0, 4}), {0.6, 0, 0.8});
+    const vec3 z = vec3_normalize({0, 0, 0});
+    EXPECT_TRUE(std::isnan(z.x) && std::isnan(z.y) && std::isnan(z.z));
+    EXPECT_EQ(vec3_dot({1, 2, 3}, {4, -5, 6}), 12.0);
+}
+
+TEST(Matrix, PrintsFourRows) {
+    mat4 m = identity();
+    testing::internal::CaptureStdout();
+    mat4_print(&m);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "1.000000 0.000000 0.000000 0.000000\n"
+              "0.000000 1.000000 0.000000 0.000000\n"
+              "0.000000 0.000000 1.000000 0.000000\n"
+              "0.000000 0.000000 0.000000 1.000000\n");
+}
