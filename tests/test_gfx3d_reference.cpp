@@ -1,0 +1,155 @@
+// The engine's rasterizers against the plain reference renderer, bit for bit: random triangles
+// of every kind, random meshes, and the bench meshes at several angles (also written as PNGs).
+#include <assimp/cimport.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "support/gfx3d_target.h"
+#include "support/reference_raster.h"
+
+namespace {
+
+bool same_bits(const RenderTarget& a, const RenderTarget& b) {
+    return a.px == b.px && std::memcmp(a.z.data(), b.z.data(), a.z.size() * sizeof(double)) == 0;
+}
+
+struct Random {
+    std::mt19937 rng{777};
+    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    gfx3d_tvertex corner() {
+        static const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(), 0.0, 1e300, -5.0};
+        const int kind = integer(0, 99);
+        const double range = kind < 70 ? 2.5 : kind < 95 ? 60 : 190;
+        double light = real(-0.1, 1.6);
+        if (integer(0, 49) == 0) light = odd[integer(0, 4)];
+        return {{real(-range, range), real(-range, range), real(0.1, 20)}, light,
+                integer(-20, 300), integer(-20, 300)};
+    }
+};
+
+TEST(MatchesReference, RandomTriangles) {
+    Random r;
+    std::vector<uint8_t> texels(4 * 37 * 23);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 7 + i / 5);
+    const gfx_image tex{texels.data(), 37, 23};
+    RenderTarget engine, ref;
+    using namespace reference;
+    for (int n = 0; n < 6000; n++) {
+        const gfx3d_tvertex a = r.corner(), b = r.corner(), c = r.corner();
+        const uint32_t colour = static_cast<uint32_t>(r.integer(0, INT32_MAX)) * 2 + 1;
+        switch (n % 3) {
+            case 0:
+                gfx3d_gouraud_tri(engine.dest(), engine.depth(), a, b, c, colour);
+                walk_triangle<attrs::light>(ref.dest(), ref.depth(), corner_of(a), corner_of(b),
+                                            corner_of(c), {colour, nullptr});
+                break;
+            case 1:
+                gfx3d_gouraud_tex_tri(engine.dest(), engine.depth(), &tex, a, b, c);
+                walk_triangle<attrs::texel>(ref.dest(), ref.depth(), corner_of(a), corner_of(b),
+                                            corner_of(c), {0, &tex});
+                break;
+            case 2:
+                gfx3d_flat_tri(engine.dest(), engine.depth(), a.projected, b.projected,
+                               c.projected, colour);
+                walk_triangle<attrs::depth>(ref.dest(), ref.depth(), corner_of(a.projected),
+                                            corner_of(b.projected), corner_of(c.projected),
+                                            {colour, nullptr});
+                break;
+        }
+        if (n % 500 == 499) {
+            ASSERT_TRUE(same_bits(engine, ref)) << "after triangle " << n;
+            gfx3d_clear_zbuffer(engine.depth());
+            gfx3d_clear_zbuffer(ref.depth());
+        }
+    }
+    EXPECT_GT(engine.drawn().size(), 50000u);
+}
+
+// ---- Whole meshes -----------------------------------------------------------------------------
+
+struct LoadedMesh {
+    gfx3d_mesh mesh{};
+    std::vector<uint8_t> texels = std::vector<uint8_t>(4 * 64 * 64);
+    explicit LoadedMesh(const std::string& file) {
+        for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 13 + 5);
+        mesh.texture = {texels.data(), 64, 64};
+        const char* dir = std::getenv("BENCH_MESH_DIR");
+        const std::string path = std::string(dir ? dir : BENCH_MESH_DIR) + "/" + file;
+        if (const aiScene* scene = aiImportFile(path.c_str(), 16810059)) {
+            gfx3d_read_mesh(scene, 0, &mesh);
+            aiReleaseImport(scene);
+        }
+    }
+    ~LoadedMesh() {
+        mesh.texture = {};
+        release_mesh(&mesh);
+    }
+    // Bench meshes have no texel coordinates: spread some over the texture (and beyond it).
+    void spread_texels() {
+        for (uint32_t i = 0; i < mesh.vertex_count; i++) {
+            mesh.vertices[i].u = static_cast<int32_t>(mesh.vertices[i].position.x * 90 + 32);
+            mesh.vertices[i].v = static_cast<int32_t>(mesh.vertices[i].position.y * 90 + 32);
+        }
+    }
+};
+
+mat4 turned(double scale, double angle, double depth) {
+    mat4 m;
+    mat4_identity(&m);
+    mat4_scale(&m, scale);
+    mat4_rotate_x(&m, angle / 3);
+    mat4_rotate_y(&m, angle);
+    mat4_translate(&m, {0.1, -0.05, depth});
+    return m;
+}
+
+class BenchMeshes : public testing::TestWithParam<const char*> {};
+
+TEST_P(BenchMeshes, MatchReferenceAtSeveralAngles) {
+    LoadedMesh m(GetParam());
+    if (m.mesh.face_count == 0) GTEST_SKIP() << "bench mesh not found";
+    m.spread_texels();
+    const vec3 light{0.0, 1.0, 1.0};
+    for (double angle : {0.0, 0.7, 2.1, 4.0}) {
+        const mat4 model = turned(1.3, angle, 2.0);
+        mat3 normal;
+        mat4_to_inverse_transpose_mat3(&model, &normal);
+        RenderTarget engine, ref;
+        gfx3d_gouraud_mesh(engine.dest(), engine.depth(), m.mesh, &model, &normal, light,
+                           0x7E6100FF);
+        reference::gouraud_mesh(ref.dest(), ref.depth(), m.mesh, &model, &normal, light,
+                                0x7E6100FF);
+        ASSERT_TRUE(same_bits(engine, ref)) << "gouraud at " << angle;
+        ASSERT_GT(engine.drawn().size(), 5000u);
+        if (angle == 0.7) {
+            std::string png = std::string("gfx3d_") + GetParam();
+            png.replace(png.rfind('.'), std::string::npos, ".png");
+            EXPECT_TRUE(write_frame_png(png.c_str(), engine.dest()));
+        }
+        gfx3d_gouraud_tex_mesh(engine.dest(), engine.depth(), m.mesh, &model, &normal, light);
+        reference::gouraud_tex_mesh(ref.dest(), ref.depth(), m.mesh, &model, &normal, light);
+        ASSERT_TRUE(same_bits(engine, ref)) << "textured at " << angle;
+        const mat4 far = turned(2.6, angle, 2.5);
+        gfx3d_flat_mesh(engine.dest(), engine.depth(), m.mesh, &far, 0x11223344);
+        reference::flat_mesh(ref.dest(), ref.depth(), m.mesh, &far, 0x11223344);
+        ASSERT_TRUE(same_bits(engine, ref)) << "flat at " << angle;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, BenchMeshes,
+                         testing::Values("bunny.obj", "dragon-48k.obj", "dragon-202k.obj"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name = name.substr(0, name.find('.'));
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+}  // namespace
