@@ -29,7 +29,8 @@ inline uint32_t shade(uint32_t r, uint32_t g, uint32_t b, uint32_t h) {
 // The colour stored whole, alpha byte included.
 inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
                      double z_left, double z_right, uint32_t colour) {
-    const double z_step = (z_right - z_left) / count;
+    // A one-pixel span never uses its step.
+    const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
     double z = z_left;
     for (int32_t k = start; k < start + count; k++) {
         if (zbuffer[k] > z) {
@@ -44,8 +45,8 @@ inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t cou
 inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
                              double z_left, double z_right, double i_left, double i_right,
                              uint32_t colour) {
-    const double z_step = (z_right - z_left) / count;
-    const double i_step = (i_right - i_left) / count;
+    const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
+    const double i_step = count > 1 ? (i_right - i_left) / count : 0.0;
     const uint32_t r = colour >> 24, g = (colour >> 16) & 0xFF, b = (colour >> 8) & 0xFF;
     double z = z_left, i = i_left;
     for (int32_t k = start; k < start + count; k++) {
@@ -65,10 +66,11 @@ inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* textu
                          int32_t start, int32_t count, double z_left, double z_right,
                          double i_left, double i_right, int32_t u_left, int32_t u_right,
                          int32_t v_left, int32_t v_right) {
-    const double z_step = (z_right - z_left) / count;
-    const double i_step = (i_right - i_left) / count;
-    const int32_t u_step = fx_sub(u_right, u_left) / count;
-    const int32_t v_step = fx_sub(v_right, v_left) / count;
+    const bool steps = count > 1;  // a one-pixel span never uses its steps
+    const double z_step = steps ? (z_right - z_left) / count : 0.0;
+    const double i_step = steps ? (i_right - i_left) / count : 0.0;
+    const int32_t u_step = steps ? fx_sub(u_right, u_left) / count : 0;
+    const int32_t v_step = steps ? fx_sub(v_right, v_left) / count : 0;
     const int32_t last_col = texture->width - 1, last_row = texture->height - 1;
     double z = z_left, i = i_left;
     int32_t u = u_left, v = v_left;

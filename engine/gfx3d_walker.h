@@ -24,17 +24,6 @@ struct paint {
     const gfx_image* texture;
 };
 
-// A corner as the setup sees it: projected coordinates and the attributes it carries.
-struct corner {
-    double x, y, z, i;
-    int32_t u, v;
-};
-
-inline corner corner_of(const gfx3d_tvertex& t) {
-    return {t.projected.x, t.projected.y, t.projected.z, t.intensity, t.u, t.v};
-}
-inline corner corner_of(const vec3& p) { return {p.x, p.y, p.z, 0.0, 0, 0}; }
-
 // A running edge, or the step of one: x, u, v in 16.16, depth and intensity in double.
 // Attributes outside the set are carried but never read, and compile away.
 struct edge {
@@ -55,13 +44,21 @@ constexpr double kScreenLimit = 32767.0;
 
 // Screen column 320 + 180 x and row 320 - 180 y, truncated toward zero. False when a
 // coordinate is not finite or lies beyond the 16.16 range: such a corner has no screen position.
-inline bool map_to_screen(const corner& c, screen_corner* out) {
-    const double col = 320.0 + c.x * 180.0;
-    const double row = 320.0 - c.y * 180.0;
+template <attrs A>
+bool map_to_screen(const gfx3d_tvertex& c, screen_corner* out) {
+    const double col = 320.0 + c.projected.x * 180.0;
+    const double row = 320.0 - c.projected.y * 180.0;
     if (!(col >= -kScreenLimit && col <= kScreenLimit && row >= -kScreenLimit &&
-          row <= kScreenLimit && std::isfinite(c.z)))
+          row <= kScreenLimit && std::isfinite(c.projected.z)))
         return false;
-    *out = {trunc_to_int(col), trunc_to_int(row), c.z, c.i, c.u, c.v};
+    out->col = trunc_to_int(col);
+    out->row = trunc_to_int(row);
+    out->z = c.projected.z;
+    if constexpr (A != attrs::depth) out->i = c.intensity;
+    if constexpr (A == attrs::texel) {
+        out->u = c.u;
+        out->v = c.v;
+    }
     return true;
 }
 
@@ -82,6 +79,7 @@ edge start_at(const screen_corner& c) {
 }
 
 // The per-row step from p to q over `height` rows; a zero height keeps the undivided difference.
+// A height of 1 divides by 1, which changes nothing: only taller edges pay for the divisions.
 template <attrs A>
 edge step_between(const screen_corner& p, const screen_corner& q, int32_t height) {
     edge s{fx_from_int(q.col - p.col), q.z - p.z, 0.0, 0, 0};
@@ -90,7 +88,7 @@ edge step_between(const screen_corner& p, const screen_corner& q, int32_t height
         s.u = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
         s.v = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
     }
-    if (height > 0) {
+    if (height > 1) {
         s.x /= height;
         s.z /= height;
         if constexpr (A != attrs::depth) s.i /= height;
@@ -125,19 +123,31 @@ void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, i
                      r.v);
 }
 
+// Flat corners carry only a position.
+inline gfx3d_tvertex corner_of(const vec3& p) { return {p, 0.0, 0, 0}; }
+
 template <attrs A>
-void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corner& b,
-                   const corner& c, const paint& p) {
+void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
+                   const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
     // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
-    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const vec3 &pa = a.projected, &pb = b.projected, &pc = c.projected;
+    const double cross = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
     if (cross > 0) return;
 
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     screen_corner v0, v1, v2;
-    if (!map_to_screen(a, &v0) || !map_to_screen(b, &v1) || !map_to_screen(c, &v2)) return;
+    if (!map_to_screen<A>(a, &v0) || !map_to_screen<A>(b, &v1) || !map_to_screen<A>(c, &v2))
+        return;
     if (!within_limit(v0.col, v1.col) || !within_limit(v0.col, v2.col) ||
         !within_limit(v1.col, v2.col) || !within_limit(v0.row, v1.row) ||
         !within_limit(v0.row, v2.row) || !within_limit(v1.row, v2.row))
+        return;
+    // Edges never leave the columns and rows between their corners: a triangle wholly
+    // outside the frame draws nothing, and walking it would change nothing.
+    if ((v0.col < 0 && v1.col < 0 && v2.col < 0) ||
+        (v0.col >= GFX_WIDTH && v1.col >= GFX_WIDTH && v2.col >= GFX_WIDTH) ||
+        (v0.row < 0 && v1.row < 0 && v2.row < 0) ||
+        (v0.row >= GFX_HEIGHT && v1.row >= GFX_HEIGHT && v2.row >= GFX_HEIGHT))
         return;
 
     if (v0.row > v1.row) std::swap(v0, v1);
@@ -148,7 +158,8 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corne
     const int32_t y0 = v0.row, y1 = v1.row, y2 = v2.row;
     const edge step02 = step_between<A>(v0, v2, y2 - y0);
     const edge step01 = step_between<A>(v0, v1, y1 - y0);
-    const edge step12 = step_between<A>(v1, v2, y2 - y1);
+    // The lower short edge is stepped only between rows y1 + 1 and y2 - 1.
+    const edge step12 = y2 - y1 > 1 ? step_between<A>(v1, v2, y2 - y1) : edge{};
 
     edge long_edge = start_at<A>(v0);
     edge short_edge = long_edge;
