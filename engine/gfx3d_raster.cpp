@@ -18,8 +18,8 @@ void draw_faces(const gfx3d_mesh& mesh, DrawTri draw) {
     const gfx3d_tvertex* tv = mesh.transformed_vertices;
     for (uint32_t j = 0; j < mesh.face_count; j++) {
         const gfx3d_face& f = mesh.faces[j];
-        if (f.a >= mesh.vertex_count || f.b >= mesh.vertex_count || f.c >= mesh.vertex_count)
-            continue;
+        const uint32_t n = mesh.vertex_count;
+        if ((f.a >= n) | (f.b >= n) | (f.c >= n)) continue;
         draw(tv[f.a], tv[f.b], tv[f.c]);
     }
 }

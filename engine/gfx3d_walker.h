@@ -6,7 +6,7 @@
 // doubles; x, u and v are 16.16 values divided as integers (truncation toward zero).
 #pragma once
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -41,30 +41,29 @@ struct screen_corner {
 
 // Columns and rows beyond this do not fit 16.16 (nor do their differences).
 constexpr double kScreenLimit = 32767.0;
+constexpr int32_t kSpanLimit = 32767;
 
 // Screen column 320 + 180 x and row 320 - 180 y, truncated toward zero. False when a
-// coordinate is not finite or lies beyond the 16.16 range: such a corner has no screen position.
+// coordinate (depth included) is not finite or lies beyond the 16.16 range: such a corner has
+// no screen position. One branch: NaN fails every comparison, and z - z is 0 only when z is
+// finite.
 template <attrs A>
 bool map_to_screen(const gfx3d_tvertex& c, screen_corner* out) {
     const double col = 320.0 + c.projected.x * 180.0;
     const double row = 320.0 - c.projected.y * 180.0;
-    if (!(col >= -kScreenLimit && col <= kScreenLimit && row >= -kScreenLimit &&
-          row <= kScreenLimit && std::isfinite(c.projected.z)))
+    const double z = c.projected.z;
+    if (!((col >= -kScreenLimit) & (col <= kScreenLimit) & (row >= -kScreenLimit) &
+          (row <= kScreenLimit) & (z - z == 0.0)))
         return false;
     out->col = trunc_to_int(col);
     out->row = trunc_to_int(row);
-    out->z = c.projected.z;
+    out->z = z;
     if constexpr (A != attrs::depth) out->i = c.intensity;
     if constexpr (A == attrs::texel) {
         out->u = c.u;
         out->v = c.v;
     }
     return true;
-}
-
-inline bool within_limit(int32_t a, int32_t b) {
-    const int32_t d = a - b;  // both within +-32,767: cannot overflow
-    return d >= -32767 && d <= 32767;
 }
 
 template <attrs A>
@@ -135,33 +134,41 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
     if (cross > 0) return;
 
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
-    screen_corner v0, v1, v2;
-    if (!map_to_screen<A>(a, &v0) || !map_to_screen<A>(b, &v1) || !map_to_screen<A>(c, &v2))
-        return;
-    if (!within_limit(v0.col, v1.col) || !within_limit(v0.col, v2.col) ||
-        !within_limit(v1.col, v2.col) || !within_limit(v0.row, v1.row) ||
-        !within_limit(v0.row, v2.row) || !within_limit(v1.row, v2.row))
-        return;
-    // Edges never leave the columns and rows between their corners: a triangle wholly
-    // outside the frame draws nothing, and walking it would change nothing.
-    if ((v0.col < 0 && v1.col < 0 && v2.col < 0) ||
-        (v0.col >= GFX_WIDTH && v1.col >= GFX_WIDTH && v2.col >= GFX_WIDTH) ||
-        (v0.row < 0 && v1.row < 0 && v2.row < 0) ||
-        (v0.row >= GFX_HEIGHT && v1.row >= GFX_HEIGHT && v2.row >= GFX_HEIGHT))
+    screen_corner s[3];
+    if (!map_to_screen<A>(a, &s[0]) || !map_to_screen<A>(b, &s[1]) ||
+        !map_to_screen<A>(c, &s[2]))
         return;
 
-    if (v0.row > v1.row) std::swap(v0, v1);
-    if (v0.row > v2.row) std::swap(v0, v2);
-    if (v1.row > v2.row) std::swap(v1, v2);
-    if (v0.row == v1.row && v0.col > v1.col) std::swap(v0, v1);  // flat top: V0 on the left
+    // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top
+    // tie-break puts V0 left of V1. Pointers are exchanged, not the records.
+    const screen_corner *v0 = &s[0], *v1 = &s[1], *v2 = &s[2];
+    if (v0->row > v1->row) std::swap(v0, v1);
+    if (v0->row > v2->row) std::swap(v0, v2);
+    if (v1->row > v2->row) std::swap(v1, v2);
+    if (v0->row == v1->row && v0->col > v1->col) std::swap(v0, v1);
 
-    const int32_t y0 = v0.row, y1 = v1.row, y2 = v2.row;
-    const edge step02 = step_between<A>(v0, v2, y2 - y0);
-    const edge step01 = step_between<A>(v0, v1, y1 - y0);
+    // Edges never leave the columns and rows between their corners: a triangle wholly outside
+    // the frame draws nothing, and walking it would change nothing.
+    const int32_t min_col = std::min(std::min(s[0].col, s[1].col), s[2].col);
+    const int32_t max_col = std::max(std::max(s[0].col, s[1].col), s[2].col);
+    if ((max_col - min_col > kSpanLimit) | (v2->row - v0->row > kSpanLimit) | (max_col < 0) |
+        (min_col >= GFX_WIDTH) | (v2->row < 0) | (v0->row >= GFX_HEIGHT))
+        return;
+
+    const int32_t y0 = v0->row, y1 = v1->row, y2 = v2->row;
+    if (y0 == y2) {
+        // One row: both edges stand at V0, so the span is V0's pixel alone.
+        const edge e = start_at<A>(*v0);
+        if (v0->col >= 0 && v0->col < GFX_WIDTH)
+            fill_span<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, 1, e, e);
+        return;
+    }
+    const edge step02 = step_between<A>(*v0, *v2, y2 - y0);
+    const edge step01 = step_between<A>(*v0, *v1, y1 - y0);
     // The lower short edge is stepped only between rows y1 + 1 and y2 - 1.
-    const edge step12 = y2 - y1 > 1 ? step_between<A>(v1, v2, y2 - y1) : edge{};
+    const edge step12 = y2 - y1 > 1 ? step_between<A>(*v1, *v2, y2 - y1) : edge{};
 
-    edge long_edge = start_at<A>(v0);
+    edge long_edge = start_at<A>(*v0);
     edge short_edge = long_edge;
     const bool long_is_left = step02.x < step01.x;
     int32_t offset = y0 * GFX_WIDTH;
@@ -184,7 +191,7 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
         if (y < y1)
             advance<A>(&short_edge, step01);
         else if (y == y1)
-            short_edge = start_at<A>(v1);
+            short_edge = start_at<A>(*v1);
         else
             advance<A>(&short_edge, step12);
         offset += GFX_WIDTH;
