@@ -1,1 +1,171 @@
-// Benchmarks: frame.
+// Benchmarks: the frame's clear, the plasma and a whole headless frame, each beside the floor
+// it is judged against (a memset of the frame; the plasma's 115,200 bare libm calls).
+// frame/ratios measures judged case and floor alternately in the same run and reports
+// cls_vs_memset (target <= 1.3) and plasma_vs_libm (target <= 0.6).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "frame.h"
+#include "gfx.h"
+#include "plasma.h"
+
+namespace {
+constexpr uint32_t kTicks = 123457;  // an arbitrary mid-run tick count
+constexpr int kGridColumns = 160, kGridRows = 180;
+
+std::vector<uint32_t> frame_buffer() { return std::vector<uint32_t>(GFX_BUFFER_PIXELS, 0); }
+
+// The arguments of the three sines and one cosine plasma_pix evaluates for every sample of
+// the frame at kTicks, computed once so that the floor times the libm calls alone.
+struct libm_arguments {
+    std::vector<double> sines, cosines;
+};
+
+libm_arguments plasma_arguments(uint32_t ticks) {
+    libm_arguments args;
+    const double t = static_cast<double>(ticks) / 499.0;
+    for (int i = 0; i < kGridRows; i++)
+        for (int j = 0; j < kGridColumns; j++) {
+            const double X = j, Y = i;
+            const double inner_a = Y / 32.0 + t;
+            const double inner_b = Y / 110.0 + t / 55.0;
+            args.sines.push_back(inner_a);
+            args.sines.push_back((X / 16.0 + std::sin(inner_a) * 8.0) + 4.0 * t);
+            args.sines.push_back(inner_b);
+            args.cosines.push_back((Y / 44.0 + t) + std::sin(inner_b) * (X / 44.0));
+        }
+    return args;
+}
+
+void libm_calls(const libm_arguments& args) {
+    for (double a : args.sines) benchmark::DoNotOptimize(std::sin(a));
+    for (double a : args.cosines) benchmark::DoNotOptimize(std::cos(a));
+}
+
+void memset_frame(uint32_t* dest) {
+    std::memset(dest, 0, GFX_FRAME_PIXELS * sizeof(uint32_t));
+    benchmark::DoNotOptimize(dest);
+    benchmark::ClobberMemory();
+}
+
+void cls_frame(uint32_t* dest) {
+    gfx_cls(dest, 0);
+    benchmark::DoNotOptimize(dest);
+    benchmark::ClobberMemory();
+}
+
+void plasma(uint32_t* dest) {
+    plasma_frame(dest, kTicks);
+    benchmark::DoNotOptimize(dest);
+    benchmark::ClobberMemory();
+}
+
+void BM_memset_frame(benchmark::State& state) {
+    std::vector<uint32_t> px = frame_buffer();
+    for (auto _ : state) memset_frame(px.data());
+    state.SetBytesProcessed(state.iterations() * GFX_FRAME_PIXELS * 4);
+}
+BENCHMARK(BM_memset_frame)->Name("frame/floor_memset");
+
+void BM_gfx_cls(benchmark::State& state) {
+    std::vector<uint32_t> px = frame_buffer();
+    for (auto _ : state) cls_frame(px.data());
+    state.SetBytesProcessed(state.iterations() * GFX_FRAME_PIXELS * 4);
+}
+BENCHMARK(BM_gfx_cls)->Name("frame/gfx_cls");
+
+void BM_libm_floor(benchmark::State& state) {
+    const libm_arguments args = plasma_arguments(kTicks);
+    for (auto _ : state) libm_calls(args);
+    state.SetItemsProcessed(state.iterations() * (args.sines.size() + args.cosines.size()));
+}
+BENCHMARK(BM_libm_floor)->Name("frame/floor_plasma_libm")->Unit(benchmark::kMicrosecond);
+
+void BM_plasma_frame(benchmark::State& state) {
+    std::vector<uint32_t> px = frame_buffer();
+    for (auto _ : state) plasma(px.data());
+    state.SetItemsProcessed(state.iterations() * kGridColumns * kGridRows);
+}
+BENCHMARK(BM_plasma_frame)->Name("frame/plasma_frame")->Unit(benchmark::kMicrosecond);
+
+// Loads the demo's assets once, from ./assets or else from $BENCH_ASSETS_DIR/assets, the way
+// the demo does (relative names, so the loaders run inside that directory). Without any
+// assets the frame is drawn with what there is: plasma only.
+bool load_assets_once() {
+    static const bool loaded = [] {
+        namespace fs = std::filesystem;
+        const char* from_env = std::getenv("BENCH_ASSETS_DIR");
+        const char* dirs[] = {".", from_env ? from_env : "."};
+        for (const char* dir : dirs) {
+            if (!fs::is_directory(fs::path(dir) / "assets")) continue;
+            const fs::path here = fs::current_path();
+            fs::current_path(dir);
+            demo_load_assets();
+            fs::current_path(here);
+            return true;
+        }
+        return false;
+    }();
+    return loaded;
+}
+
+void BM_demo_frame(benchmark::State& state) {
+    const bool assets = load_assets_once();
+    demo_timeline timeline;
+    uint32_t ticks = 0;
+    for (auto _ : state) {
+        demo_frame(pixels, &timeline, ticks);
+        ticks += 16;
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
+}
+BENCHMARK(BM_demo_frame)->Name("frame/demo_frame")->Unit(benchmark::kMicrosecond);
+
+double thread_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// Ratio of the median thread CPU times of `rounds` alternating runs of judged and floor: CPU
+// time and alternation keep other processes on a busy machine out of the comparison.
+template <typename Judged, typename Floor>
+double median_ratio(int rounds, Judged judged, Floor floor) {
+    std::vector<double> a, b;
+    for (int r = 0; r < rounds; r++) {
+        const double t0 = thread_seconds();
+        judged();
+        const double t1 = thread_seconds();
+        floor();
+        const double t2 = thread_seconds();
+        a.push_back(t1 - t0);
+        b.push_back(t2 - t1);
+    }
+    std::nth_element(a.begin(), a.begin() + rounds / 2, a.end());
+    std::nth_element(b.begin(), b.begin() + rounds / 2, b.end());
+    return a[rounds / 2] / b[rounds / 2];
+}
+
+void BM_ratios(benchmark::State& state) {
+    std::vector<uint32_t> px = frame_buffer();
+    const libm_arguments args = plasma_arguments(kTicks);
+    double cls = 0, plasma_ratio = 0;
+    for (auto _ : state) {
+        cls = median_ratio(
+            401, [&] { cls_frame(px.data()); }, [&] { memset_frame(px.data()); });
+        plasma_ratio = median_ratio(
+            41, [&] { plasma(px.data()); }, [&] { libm_calls(args); });
+    }
+    state.counters["cls_vs_memset"] = cls;
+    state.counters["plasma_vs_libm"] = plasma_ratio;
+}
+BENCHMARK(BM_ratios)->Name("frame/ratios")->Iterations(1)->Unit(benchmark::kMillisecond);
+}  // namespace

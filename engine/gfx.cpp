@@ -1,8 +1,16 @@
 // Frame buffer and pixel primitives.
 #include "gfx.h"
 
+#include <algorithm>
+#include <cstring>
+
 void gfx_cls(uint32_t* dest, uint32_t colour) {
-    for (int i = 0; i < GFX_FRAME_PIXELS; i++) dest[i] = colour;
+    // A colour whose four bytes are equal (0, the frame loop's, above all) is a byte fill, which
+    // the C library does with the widest stores the machine has.
+    if (colour == (colour & 0xFFu) * 0x01010101u)
+        std::memset(dest, static_cast<int>(colour & 0xFFu), GFX_FRAME_PIXELS * sizeof(uint32_t));
+    else
+        std::fill_n(dest, GFX_FRAME_PIXELS, colour);
 }
 
 void gfx_putpixel(uint32_t* dest, int x, int y, uint32_t colour) {

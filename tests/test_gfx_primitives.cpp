@@ -78,10 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Cls, ChangesExactlyTheFrame) {
+// Colours with four equal bytes take the byte-fill path, the others the word fill.
+class Cls : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(Cls, ChangesExactlyTheFrame) {
+    const uint32_t colour = GetParam();
     std::vector<uint32_t> buffer(GFX_BUFFER_PIXELS, kBackground);
-    gfx_cls(buffer.data(), 0x01020304);
-    for (int i = 0; i < GFX_FRAME_PIXELS; i++) ASSERT_EQ(buffer[i], 0x01020304u) << i;
+    gfx_cls(buffer.data(), colour);
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++) ASSERT_EQ(buffer[i], colour) << i;
     for (int i = GFX_FRAME_PIXELS; i < GFX_BUFFER_PIXELS; i++) ASSERT_EQ(buffer[i], kBackground) << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Colours, Cls,
+                         testing::Values(0x01020304u, 0u, 0xFFFFFFFFu, 0x7F7F7F7Fu, 0x7F7F7F7Eu,
+                                         0x000000FFu));
 }  // namespace

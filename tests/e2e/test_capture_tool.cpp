@@ -1,0 +1,144 @@
+// The real capture binary: the files it writes, their content, and how it refuses bad input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <stb_image.h>
+
+#include "child_process.h"
+#include "frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class CaptureTool : public testing::Test {
+protected:
+    void SetUp() override { dir_ = make_temp_dir(); }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs capture in an empty working directory (no assets) with the given arguments.
+    child_result capture(std::vector<std::string> args) {
+        args.insert(args.begin(), CAPTURE_BINARY);
+        return run_child(args, {}, dir_, 60000);
+    }
+    std::vector<std::string> files(const std::string& sub) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ + "/" + sub))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string dir_;
+};
+
+std::vector<uint32_t> read_raw(const std::string& path) {
+    const std::string bytes = read_file(path);
+    std::vector<uint32_t> px(bytes.size() / 4);
+    for (size_t i = 0; i < px.size(); i++)
+        for (int b = 0; b < 4; b++)
+            px[i] |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 * i + b])) << (8 * b);
+    return px;
+}
+
+// The frame the demo draws as frame `k` of a run, with the given tick count, without assets.
+std::vector<uint32_t> demo_frame_number(int k, uint32_t tick_of_k) {
+    demo_timeline tl;
+    for (int i = 1; i < k; i++) demo_frame(pixels, &tl, 0);
+    demo_frame(pixels, &tl, tick_of_k);
+    return std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS);
+}
+
+TEST_F(CaptureTool, WritesSelectedFramesAsPngAndRaw) {
+    const child_result r =
+        capture({"--frames", "12", "--only", "3,12", "--raw", "--out", "shots"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files("shots"), (std::vector<std::string>{"frame_00003.png", "frame_00003.rgba",
+                                                        "frame_00012.png", "frame_00012.rgba"}));
+    EXPECT_EQ(fs::file_size(dir_ + "/shots/frame_00003.rgba"), 921600u);
+}
+
+TEST_F(CaptureTool, DefaultWritesOnlyTheLastFramePngIntoWorkingDirectory) {
+    ASSERT_EQ(capture({"--frames", "2"}).status, 0);
+    EXPECT_EQ(files(""), std::vector<std::string>{"frame_00002.png"});
+}
+
+TEST_F(CaptureTool, EveryKthFrame) {
+    ASSERT_EQ(capture({"--frames", "7", "--every", "3", "--out", "o"}).status, 0);
+    EXPECT_EQ(files("o"), (std::vector<std::string>{"frame_00003.png", "frame_00006.png"}));
+}
+
+// Frame k is drawn with tick T + (k-1)*D after k-1 frames of timeline, and its raw file holds
+// exactly the demo's pixels; the PNG holds their red, green and blue bytes.
+TEST_F(CaptureTool, FilesHoldTheDemosFrame) {
+    const child_result r = capture({"--frames", "4", "--start-tick", "1000", "--tick-step", "250",
+                                    "--raw", "--out", "o"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint32_t> raw = read_raw(dir_ + "/o/frame_00004.rgba");
+    ASSERT_EQ(raw.size(), static_cast<size_t>(GFX_FRAME_PIXELS));
+    EXPECT_TRUE(raw == demo_frame_number(4, 1750)) << "not the demo's frame 4 at tick 1750";
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* png =
+        stbi_load((dir_ + "/o/frame_00004.png").c_str(), &w, &h, &channels, 0);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, GFX_WIDTH);
+    EXPECT_EQ(h, GFX_HEIGHT);
+    EXPECT_EQ(channels, 3);
+    int differing = 0;
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++)
+        for (int c = 0; c < 3; c++)
+            differing += png[3 * i + c] != static_cast<uint8_t>(raw[i] >> (24 - 8 * c));
+    stbi_image_free(png);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(CaptureTool, ProgressBarOnStandardErrorForLongRuns) {
+    const child_result r = capture({"--frames", "400", "--tick-step", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("400/400 frames"), std::string::npos) << r.err;
+    EXPECT_EQ(capture({"--frames", "20"}).err, "");
+}
+
+TEST_F(CaptureTool, HelpOnStandardOutput) {
+    const child_result r = capture({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--frames N"), std::string::npos);
+    EXPECT_TRUE(files("").empty());
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* reason;
+};
+
+class CaptureRefusal : public CaptureTool, public testing::WithParamInterface<RefusalCase> {};
+
+// One line on standard error, a non-zero status, nothing drawn or written.
+TEST_P(CaptureRefusal, OneLineAndNothingWritten) {
+    std::ofstream(dir_ + "/plainfile") << "x";
+    const child_result r = capture(GetParam().args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "") << "assets were loaded before the refusal";
+    EXPECT_NE(r.err.find(GetParam().reason), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(files(""), std::vector<std::string>{"plainfile"});
+}
+
+const RefusalCase kRefusals[] = {
+    {"UnknownOption", {"--colour"}, "unknown option"},
+    {"MissingValue", {"--frames"}, "needs a value"},
+    {"NotNumeric", {"--frames", "x"}, "not a whole number"},
+    {"ZeroFrames", {"--frames", "0"}, "at least 1"},
+    {"FrameOutOfRange", {"--frames", "2", "--only", "3"}, "not in 1..2"},
+    {"OnlyAndEvery", {"--only", "1", "--every", "1"}, "exclude each other"},
+    {"OutUnderAFile", {"--out", "plainfile/sub"}, "cannot create directory"},
+    {"OutIsAFile", {"--out", "plainfile"}, "cannot create directory"},
+    {"OutUnwritable", {"--out", "/proc/self"}, "cannot write to directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptureRefusal, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+}  // namespace
