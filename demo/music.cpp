@@ -38,6 +38,6 @@ void audioinit() {
     Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 2048, nullptr, 0);
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
     // A WAV opened as music is streamed from disk in small pieces, never decoded whole.
-    Mix_Music* music = Mix_LoadMUS("assets/marzipan.wav");
+    static Mix_Music* music = Mix_LoadMUS("assets/marzipan.wav");  // lives for the whole run
     Mix_PlayMusic(music, -1);  // -1: loop without end; the mixing runs on SDL's audio thread
 }

@@ -12,6 +12,7 @@
 #include "scroller.h"
 #include "scroller_strip.h"
 #include "support/scroller_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 constexpr uint32_t kUntouched = 0x12345678;

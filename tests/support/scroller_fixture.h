@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 #include "scroller.h"
@@ -63,8 +61,3 @@ inline std::vector<uint8_t> reference_strip(const FontSheet& s, const char* msg)
 
 // Writes the sheet as a one-channel PNG, creating its directory; false on failure.
 bool write_font_png(const FontSheet& s, const std::filesystem::path& file);
-
-inline std::filesystem::path make_temp_dir(const std::string& stem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    return mkdtemp(pattern.data());
-}
