@@ -98,11 +98,15 @@ void scroller_frame(uint32_t* dest, uint32_t ticks) {
     const int64_t start = static_cast<int32_t>(scrlval) * h + kStartByte;
     const int64_t limit = kLimitRows * h;
     const int64_t base_row = 320 - h / 2;
+    // The whole wave is computed before any pixel is stored: with the libm calls interleaved
+    // between the column stores the frame measured more than twice as slow.
     const double phase = static_cast<double>(ticks) / 400.0;
+    int32_t offsets[GFX_WIDTH];
+    for (int i = 0; i < GFX_WIDTH; i++)
+        offsets[i] = static_cast<int32_t>(std::sin(i / 80.0 - phase) * 16.0);
 
     for (int i = 0; i < GFX_WIDTH; i++) {
-        const auto offset = static_cast<int32_t>(std::sin(i / 80.0 - phase) * 16.0);
-        const int64_t top = base_row + offset;
+        const int64_t top = base_row + offsets[i];
         const int64_t column = start + i * h;  // strip byte of band row 0
         // Band rows [first, last) are drawn: those at or past the limit and inside the buffer.
         const int64_t first = std::max({int64_t{0}, limit - column, -top});
@@ -112,8 +116,10 @@ void scroller_frame(uint32_t* dest, uint32_t ticks) {
         const int64_t ink_end = std::clamp(text_size - column, first, last);
 
         uint32_t* out = dest + (top + first) * GFX_WIDTH + i;
-        int64_t j = first;
-        for (; j < ink_end; j++, out += GFX_WIDTH) *out = 0u - text[column + j];
-        for (; j < last; j++, out += GFX_WIDTH) *out = 0;
+        if (ink_end > first) {
+            const uint8_t* in = text + column + first;
+            for (int64_t n = ink_end - first; n > 0; n--, out += GFX_WIDTH) *out = 0u - *in++;
+        }
+        for (int64_t n = last - ink_end; n > 0; n--, out += GFX_WIDTH) *out = 0;
     }
 }
