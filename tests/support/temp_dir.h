@@ -35,3 +35,9 @@ struct WorkingDirectory {
     }
     ~WorkingDirectory() { std::filesystem::current_path(previous); }
 };
+
+// A fresh private directory under the system's temporary directory, left in place.
+inline std::filesystem::path make_temp_dir(const std::string& stem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    return mkdtemp(pattern.data());
+}

@@ -1,0 +1,21 @@
+// Starts the music the way the demo does, then keeps a stand-in frame loop running for the given
+// number of milliseconds and ends with SDL_Quit. Exit status 0, or 2 when audioinit held the
+// loop up for more than a second.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "music.h"
+
+int main(int argc, char* argv[]) {
+    using clock = std::chrono::steady_clock;
+    const auto run_for = std::chrono::milliseconds(argc > 1 ? std::atoi(argv[1]) : 1000);
+    const auto start = clock::now();
+    audioinit();
+    const bool blocked = clock::now() - start > std::chrono::seconds(1);
+    while (clock::now() - start < run_for) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    SDL_Quit();
+    return blocked ? 2 : 0;
+}

@@ -1,0 +1,196 @@
+// The music through SDL's real audio path: the probe program starts it with SDL's disk driver,
+// which writes the mixed output (44100 Hz, signed 16-bit stereo) to a file as it plays.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Frame {
+    int16_t left, right;
+};
+
+// A pattern that no shift, channel swap or scaling slip can match by chance, with the extremes
+// in its first frames.
+std::vector<Frame> test_tune(int frames) {
+    std::vector<Frame> tune(frames);
+    for (int i = 0; i < frames; i++)
+        tune[i] = {static_cast<int16_t>((i * 7919) % 50001 - 25000),
+                   static_cast<int16_t>(24000 - (i * 104729) % 48001)};
+    tune[1] = {-32768, 32767};
+    tune[2] = {-1, 1};
+    tune[3] = {-3, 3};
+    return tune;
+}
+
+void put32(std::ofstream& out, uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
+void put16(std::ofstream& out, uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
+
+// 44100 Hz, 16-bit stereo PCM (the host is little-endian, as WAV is).
+void write_wav(const fs::path& file, const std::vector<Frame>& tune) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    const uint32_t data_bytes = static_cast<uint32_t>(tune.size() * sizeof(Frame));
+    out.write("RIFF", 4);
+    put32(out, 36 + data_bytes);
+    out.write("WAVEfmt ", 8);
+    put32(out, 16);
+    put16(out, 1);  // PCM
+    put16(out, 2);
+    put32(out, 44100);
+    put32(out, 44100 * 4);
+    put16(out, 4);
+    put16(out, 16);
+    out.write("data", 4);
+    put32(out, data_bytes);
+    out.write(reinterpret_cast<const char*>(tune.data()), data_bytes);
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What SDL's disk driver itself announces on stderr when it opens; anything else is ours.
+std::string without_disk_driver_notice(const std::string& err, const fs::path& capture) {
+    std::string rest = err;
+    for (const std::string& line : {std::string("CRITICAL: You are using the SDL disk i/o audio driver!\n"),
+                                   "CRITICAL:  Writing to file [" + capture.string() + "].\n"})
+        if (const size_t at = rest.find(line); at != std::string::npos) rest.erase(at, line.size());
+    return rest;
+}
+
+struct ProbeRun {
+    int status = -1;
+    std::string out, err;
+    std::vector<Frame> played;
+    double seconds = 0;
+};
+
+// Runs the probe for run_ms in `dir`, with the disk driver capturing into dir/capture.raw, or
+// with SDL's default device when `disk` is false.
+ProbeRun run_probe(const fs::path& dir, int run_ms, bool disk = true) {
+    const fs::path capture = dir / "capture.raw";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        dup2(open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        dup2(open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        unsetenv("SDL_AUDIODRIVER");
+        if (disk) {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        }
+        const std::string ms = std::to_string(run_ms);
+        execl(MUSIC_PROBE, MUSIC_PROBE, ms.c_str(), static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    ProbeRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = read_text(dir / "stdout.txt");
+    run.err = disk ? without_disk_driver_notice(read_text(dir / "stderr.txt"), capture)
+                   : read_text(dir / "stderr.txt");
+    const std::string raw = read_text(capture);
+    run.played.resize(raw.size() / sizeof(Frame));
+    if (!run.played.empty())
+        std::memcpy(run.played.data(), raw.data(), run.played.size() * sizeof(Frame));
+    return run;
+}
+
+// SDL_mixer scales by volume / 128 in integer arithmetic: half volume halves toward zero.
+bool is_half_of(int16_t played, int16_t sample) { return std::abs(played - sample * 64 / 128) <= 1; }
+
+class Music : public testing::Test {
+protected:
+    fs::path dir = make_temp_dir("music");
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(Music, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
+    const std::vector<Frame> tune = test_tune(8820);  // 0.2 s
+    write_wav(dir / "assets" / "marzipan.wav", tune);
+    const ProbeRun run = run_probe(dir, 1000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+
+    // The device may play a little silence before the music starts.
+    size_t lead = 0;
+    while (lead < run.played.size() && run.played[lead].left == 0 && run.played[lead].right == 0)
+        lead++;
+    ASSERT_LT(lead, 44100u) << "the music never started";
+    const size_t heard = run.played.size() - lead;
+    ASSERT_GE(heard, 2 * tune.size() + 100) << "too short a capture to pass the end twice";
+    for (size_t k = 0; k < heard; k++) {
+        const Frame& want = tune[k % tune.size()];
+        const Frame& got = run.played[lead + k];
+        ASSERT_TRUE(is_half_of(got.left, want.left) && is_half_of(got.right, want.right))
+            << "frame " << k << " (pass " << k / tune.size() << "): played " << got.left << ","
+            << got.right << " for " << want.left << "," << want.right;
+    }
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(const fs::path& music)> make;
+};
+
+class MissingMusic : public Music, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(MissingMusic, RunsOnSilentlyAndPrintsNothing) {
+    GetParam().make(dir / "assets" / "marzipan.wav");
+    const ProbeRun run = run_probe(dir, 500);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GE(run.seconds, 0.5);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    ASSERT_GT(run.played.size(), 4410u) << "the device should keep playing";
+    for (const Frame& f : run.played) ASSERT_TRUE(f.left == 0 && f.right == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MissingMusic,
+    testing::Values(
+        BrokenCase{"missing", [](const fs::path&) {}},
+        BrokenCase{"empty",
+                   [](const fs::path& f) {
+                       fs::create_directories(f.parent_path());
+                       std::ofstream{f};
+                   }},
+        BrokenCase{"not_a_wav",
+                   [](const fs::path& f) {
+                       fs::create_directories(f.parent_path());
+                       std::ofstream{f} << "RIFF but not really a wave file";
+                   }},
+        BrokenCase{"a_directory", [](const fs::path& f) { fs::create_directories(f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever SDL finds as the default device (none at all on a machine without sound), starting
+// without a music file says nothing.
+TEST_F(Music, DefaultDeviceWithoutMusicPrintsNothing) {
+    const ProbeRun run = run_probe(dir, 300, false);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+}  // namespace
