@@ -51,3 +51,9 @@ void video_frame(video_player* player, uint8_t* dest, uint32_t time) {
     // Pictures decoded before the last one in this step are never shown.
     if (decoded) video_show_frame(player, dest);
 }
+
+void video_close(video_player* player) {
+    video_decoder_close(player->plm);
+    player->plm = nullptr;
+    player->frame = nullptr;
+}

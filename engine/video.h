@@ -12,7 +12,8 @@
 //   restarts from the current time.
 // - Audio in the file is never decoded. At the end of the stream nothing more is drawn; there
 //   is no rewind and no end signal. A damaged stream ends early, it never crashes.
-// - The decoder and its file stay open for the rest of the run; there is no close operation.
+// - The decoder and its file stay open until video_close (a program that plays one clip for
+//   its whole run never needs it).
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,6 @@ void video_open(const char* filename, video_player* player);
 // Decodes the pictures due at `time` (ms) and converts the last of them into dest (a canvas as
 // above); dest is untouched when none is due. Does nothing for a player whose open failed.
 void video_frame(video_player* player, uint8_t* dest, uint32_t time);
+// Releases the decoder and its file; the player then reads as a failed open (plm and frame
+// null) and may be opened again, for example to play a clip once more from its start.
+void video_close(video_player* player);

@@ -11,7 +11,6 @@
 
 #include "support/mpeg1_writer.h"
 #include "video.h"
-#include "video_decoder.h"
 
 namespace {
 
@@ -145,7 +144,7 @@ int shown_picture(const Canvas& c, int x = 16, int y = 12) {
 struct Player {
     video_player p{};
     explicit Player(const std::string& path) { video_open(path.c_str(), &p); }
-    ~Player() { video_decoder_close(p.plm); }
+    ~Player() { video_close(&p); }
 };
 
 constexpr int kNothingDrawn = -2;
@@ -269,7 +268,7 @@ TEST_P(VideoBadFile, PrintsAtMostOneLineAndDrawsNothing) {
     if (GetParam().opens) {
         EXPECT_EQ(p.next_frame_time, HUGE_VAL);
     }
-    video_decoder_close(p.plm);
+    video_close(&p);
 }
 
 const BadFileCase kBadFiles[] = {
@@ -299,6 +298,22 @@ TEST(VideoDamage, CorruptStreamPlaysWhatItCanThenEnds) {
     }
     EXPECT_LE(last_drawn, 40 * kClipFrames);  // no more pictures than were encoded
     EXPECT_EQ(player.p.frame, nullptr);
+}
+
+TEST(VideoClose, ClosedPlayerDrawsNothingAndReopensFromTheStart) {
+    Player player(flat_clip());
+    Canvas canvas;
+    video_frame(&player.p, canvas.data(), 0);
+    video_frame(&player.p, canvas.data(), 200);
+    EXPECT_EQ(shown_picture(canvas), 5);
+    video_close(&player.p);
+    EXPECT_EQ(player.p.plm, nullptr);
+    canvas.reset();
+    video_frame(&player.p, canvas.data(), 240);
+    EXPECT_TRUE(canvas.untouched());
+    video_open(flat_clip().c_str(), &player.p);
+    video_frame(&player.p, canvas.data(), 280);
+    EXPECT_EQ(shown_picture(canvas), 0);
 }
 
 }  // namespace
