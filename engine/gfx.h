@@ -7,8 +7,9 @@
 // - A pixel is 0xRRGGBBAA (SDL's RGBA8888): red in bits 24..31, green 16..23, blue 8..15 and a
 //   low byte that the display ignores. Colour arguments are stored unchanged.
 // - Everything clips silently to the frame; nothing is ever written outside it.
-// - Coordinates, sizes and radii are signed 32-bit. Limits the caller must respect: radii within
-//   +-32,767; triangle x coordinates and their differences within +-32,767.
+// - Coordinates, sizes and radii are signed 32-bit. Circles and discs of radius beyond +-32,767
+//   draw nothing. Triangles are exact for x coordinates and their differences within +-32,767;
+//   any other input, however extreme, is still clipped safely and in bounded time.
 // - A 192-pixel canvas (gfx_rotateimage, the video player) is 192 x 192 pixels, row stride 192.
 // - Images are decoded RGBA bytes owned by their record and never freed.
 #pragma once

@@ -1,13 +1,84 @@
 // Images: decoding, unrotated drawing and rotated drawing into a 192-pixel canvas.
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
 #include "gfx.h"
+
+namespace {
+
+// RGBA samples to 0xRRGGBB00; alpha only decides whether the pixel is drawn at all.
+inline uint32_t to_pixel(const uint8_t* rgba) {
+    return uint32_t(rgba[0]) << 24 | uint32_t(rgba[1]) << 16 | uint32_t(rgba[2]) << 8;
+}
+
+bool has_pixels(const gfx_image* image) {
+    return image->data != nullptr && image->width > 0 && image->height > 0;
+}
+
+// floor/ceil results clamped to [-1, 192] before the conversion, so that no out-of-range double
+// is ever converted; -1 and 192 still lie outside the canvas.
+inline int to_canvas_bound(double v) {
+    constexpr double kOutside = GFX_CANVAS_SIZE;
+    return int(v < -1.0 ? -1.0 : v > kOutside ? kOutside : v);
+}
+
+}  // namespace
 
 void gfx_loadimage(const char* filename, gfx_image* image) {
     int channels_in_file = 0;
     image->data = stbi_load(filename, &image->width, &image->height, &channels_in_file, 4);
 }
 
-void gfx_drawimage(uint32_t*, const gfx_image*, int, int) {}
+void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y) {
+    if (!has_pixels(image)) return;
+    // Source rows and columns that land in the frame, in 64 bits so that y + i cannot overflow.
+    const int64_t row_first = y < 0 ? -int64_t(y) : 0;
+    const int64_t row_end = std::min<int64_t>(image->height, int64_t(GFX_HEIGHT) - y);
+    const int64_t col_first = x < 0 ? -int64_t(x) : 0;
+    const int64_t col_end = std::min<int64_t>(image->width, int64_t(GFX_WIDTH) - x);
+    const size_t stride = size_t(image->width) * 4;
+    for (int64_t i = row_first; i < row_end; i++) {
+        const uint8_t* src = image->data + size_t(i) * stride;
+        uint32_t* row = dest + (y + i) * GFX_WIDTH;
+        for (int64_t j = col_first; j < col_end; j++) {
+            const uint8_t* texel = src + j * 4;
+            if (texel[3] != 0) row[x + j] = to_pixel(texel);
+        }
+    }
+}
 
-void gfx_rotateimage(uint32_t*, const gfx_image*, double, double, double, double) {}
+// Every canvas pixel of the turned picture's bounding box is mapped back into the picture and
+// takes the nearest source pixel (halves away from zero). Coordinates that are not finite or
+// fall outside the picture are rejected before any conversion to an integer.
+void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double cy, double angle,
+                     double scale) {
+    if (!has_pixels(image)) return;
+    const double width = image->width, height = image->height;
+    const double hw = width / 2.0, hh = height / 2.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double e1 = std::fabs(scale * hw * c), e2 = std::fabs(scale * hh * s);
+    const double e3 = std::fabs(scale * hh * c), e4 = std::fabs(scale * hw * s);
+    const double left = std::floor(cx - e1 - e2), right = std::ceil(cx + e1 + e2);
+    const double top = std::floor(cy - e3 - e4), bottom = std::ceil(cy + e3 + e4);
+    if (std::isnan(left) || std::isnan(right) || std::isnan(top) || std::isnan(bottom)) return;
+    const int x0 = std::max(to_canvas_bound(left), 0);
+    const int x1 = std::min(to_canvas_bound(right), GFX_CANVAS_SIZE - 1);
+    const int y0 = std::max(to_canvas_bound(top), 0);
+    const int y1 = std::min(to_canvas_bound(bottom), GFX_CANVAS_SIZE - 1);
+
+    for (int y = y0; y <= y1; y++) {
+        const double dy = (y - cy) / scale;
+        for (int x = x0; x <= x1; x++) {
+            const double dx = (x - cx) / scale;
+            const double u = std::round(dx * c + dy * s + hw);
+            const double v = std::round(dy * c - dx * s + hh);
+            if (!(u >= 0 && u < width && v >= 0 && v < height)) continue;  // NaN fails too
+            const uint8_t* texel = image->data + (size_t(v) * size_t(image->width) + size_t(u)) * 4;
+            if (texel[3] != 0) dest[y * GFX_CANVAS_SIZE + x] = to_pixel(texel);
+        }
+    }
+}

@@ -1,0 +1,298 @@
+// Images: loading real PNG files, unrotated drawing with clipping and all-or-nothing alpha,
+// and rotated drawing into the 192-pixel canvas with its rounding rules.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "support/frame_fixture.h"
+#include "support/frame_png.h"
+
+namespace {
+using PixelSet = std::set<std::pair<int, int>>;
+
+// An image whose pixels live in a vector; pixel (x, y) gets distinct colour bytes.
+struct TestImage {
+    std::vector<uint8_t> rgba;
+    gfx_image image{};
+
+    TestImage(int width, int height, uint8_t alpha = 255) : rgba(size_t(width) * height * 4) {
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) set(x, y, uint8_t(x * 7 + 1), uint8_t(y * 5 + 2),
+                                                uint8_t(x ^ y), alpha, width);
+        image = {rgba.data(), width, height};
+    }
+    void set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a, int width) {
+        uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
+    uint32_t pixel(int x, int y) const {  // as drawn: 0xRRGGBB00
+        const uint8_t* p = &rgba[(size_t(y) * image.width + x) * 4];
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8;
+    }
+};
+
+// A 192 x 192 canvas with guard pixels on both sides.
+struct Canvas {
+    static constexpr size_t kGuard = 4 * GFX_CANVAS_SIZE;
+    static constexpr size_t kPixels = GFX_CANVAS_SIZE * GFX_CANVAS_SIZE;
+    std::vector<uint32_t> px = std::vector<uint32_t>(kGuard + kPixels + kGuard, kBackground);
+    uint32_t* data() { return px.data() + kGuard; }
+    uint32_t at(int x, int y) const { return px[kGuard + y * GFX_CANVAS_SIZE + x]; }
+    PixelSet changed() const {
+        PixelSet out;
+        for (size_t i = 0; i < kPixels; i++)
+            if (px[kGuard + i] != kBackground)
+                out.insert({int(i % GFX_CANVAS_SIZE), int(i / GFX_CANVAS_SIZE)});
+        return out;
+    }
+    bool guards_intact() const {
+        for (size_t i = 0; i < kGuard; i++)
+            if (px[i] != kBackground || px[px.size() - 1 - i] != kBackground) return false;
+        return true;
+    }
+};
+
+// ---- gfx_drawimage ---------------------------------------------------------------------------
+
+TEST(DrawImage, ConvertsChannelsAndTreatsAlphaAllOrNothing) {
+    TestImage img(3, 1);
+    img.set(0, 0, 0x11, 0x22, 0x33, 0, 3);     // transparent: skipped
+    img.set(1, 0, 0x44, 0x55, 0x66, 1, 3);     // faintest alpha: opaque
+    img.set(2, 0, 0xAA, 0xBB, 0xCC, 255, 3);
+    TestFrame frame;
+    gfx_drawimage(frame.data(), &img.image, 10, 20);
+    EXPECT_EQ(frame.changed(), (PixelSet{{11, 20}, {12, 20}}));
+    EXPECT_EQ(frame.at(11, 20), 0x44556600u);
+    EXPECT_EQ(frame.at(12, 20), 0xAABBCC00u);
+}
+
+struct PlacementCase {
+    const char* name;
+    int x, y;
+    PixelSet visible;  // source pixels expected in the frame
+};
+
+class DrawImagePlacement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(DrawImagePlacement, ShowsOnlyTheVisiblePart) {
+    const PlacementCase& c = GetParam();
+    TestImage img(4, 3);
+    TestFrame frame;
+    gfx_drawimage(frame.data(), &img.image, c.x, c.y);
+    PixelSet expected;
+    for (auto [sx, sy] : c.visible) {
+        expected.insert({c.x + sx, c.y + sy});
+        EXPECT_EQ(frame.at(c.x + sx, c.y + sy), img.pixel(sx, sy));
+    }
+    EXPECT_EQ(frame.changed(), expected);
+    EXPECT_TRUE(frame.guard_intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipping, DrawImagePlacement,
+    testing::Values(PlacementCase{"inside", 100, 50, pixel_box(0, 3, 0, 2)},
+                    PlacementCase{"above_left", -2, -1, pixel_box(2, 3, 1, 2)},
+                    PlacementCase{"below_right", 637, 358, pixel_box(0, 2, 0, 1)},
+                    PlacementCase{"at_bottom_edge", 0, 360, {}},
+                    PlacementCase{"at_right_edge", 640, 0, {}},
+                    PlacementCase{"far_above_left", INT_MIN, INT_MIN, {}},
+                    PlacementCase{"far_below_right", INT_MAX, INT_MAX, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrawImage, RecordsWithoutPixelsDrawNothing) {
+    gfx_image unloaded{};
+    gfx_image failed_with_size{nullptr, 100, 100};  // a failed load may leave a size behind
+    TestFrame frame;
+    Canvas canvas;
+    for (const gfx_image* image : {&unloaded, &failed_with_size}) {
+        gfx_drawimage(frame.data(), image, 0, 0);
+        gfx_rotateimage(canvas.data(), image, 96, 96, 0.5, 2.0);
+    }
+    EXPECT_TRUE(frame.changed().empty());
+    EXPECT_TRUE(canvas.changed().empty());
+}
+
+// ---- gfx_rotateimage -------------------------------------------------------------------------
+
+TEST(RotateImage, RoundsHalvesAwayFromZero) {
+    TestImage img(5, 1);  // hw = 2.5: with cx = 2 canvas column x reads source x + 0.5
+    Canvas canvas;
+    gfx_rotateimage(canvas.data(), &img.image, 2.0, 0.5, 0.0, 1.0);
+    EXPECT_EQ(canvas.changed(), pixel_box(0, 3, 0, 0));
+    EXPECT_EQ(canvas.at(0, 0), img.pixel(1, 0));  // 0.5 -> 1: source column 0 never shows
+    EXPECT_EQ(canvas.at(1, 0), img.pixel(2, 0));
+    EXPECT_EQ(canvas.at(3, 0), img.pixel(4, 0));  // 3.5 -> 4
+}
+
+TEST(RotateImage, UnturnedEqualsDrawImageCutToTheCanvas) {
+    TestImage img(200, 150);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3000; i++) img.rgba[(rng() % (200 * 150)) * 4 + 3] = 0;  // holes
+    TestFrame frame;
+    Canvas canvas;
+    gfx_drawimage(frame.data(), &img.image, 0, 0);
+    gfx_rotateimage(canvas.data(), &img.image, 100.0, 75.0, 0.0, 1.0);
+    for (int y = 0; y < GFX_CANVAS_SIZE; y++)
+        for (int x = 0; x < GFX_CANVAS_SIZE; x++)
+            ASSERT_EQ(canvas.at(x, y), frame.at(x, y)) << x << "," << y;
+    EXPECT_TRUE(canvas.guards_intact());
+}
+
+TEST(RotateImage, NegativeScaleTurnsByHalfATurn) {
+    TestImage img(4, 2);  // hw = 2, hh = 1
+    Canvas canvas;
+    gfx_rotateimage(canvas.data(), &img.image, 10.0, 10.0, 0.0, -1.0);
+    // u = (10 - x) + 2, v = (10 - y) + 1: the picture upside down and mirrored.
+    EXPECT_EQ(canvas.changed(), pixel_box(9, 12, 10, 11));
+    for (auto [x, y] : pixel_box(9, 12, 10, 11))
+        EXPECT_EQ(canvas.at(x, y), img.pixel(12 - x, 11 - y)) << x << "," << y;
+}
+
+TEST(RotateImage, QuarterTurnIsClockwise) {
+    TestImage img(3, 1);  // a horizontal bar turned by +pi/2 stands upright, first pixel on top
+    Canvas canvas;
+    gfx_rotateimage(canvas.data(), &img.image, 20.5, 20.5, M_PI / 2, 1.0);
+    EXPECT_EQ(canvas.changed(), pixel_box(21, 21, 19, 21));
+    EXPECT_EQ(canvas.at(21, 19), img.pixel(0, 0));
+    EXPECT_EQ(canvas.at(21, 21), img.pixel(2, 0));
+}
+
+TEST(RotateImage, ClipsToTheCanvas) {
+    TestImage img(64, 64);
+    Canvas canvas;
+    gfx_rotateimage(canvas.data(), &img.image, 0.0, 191.0, 0.3, 3.0);
+    EXPECT_FALSE(canvas.changed().empty());
+    EXPECT_TRUE(canvas.guards_intact());
+}
+
+struct HostileRotation {
+    const char* name;
+    double cx, cy, angle, scale;
+};
+
+class RotateImageHostile : public testing::TestWithParam<HostileRotation> {};
+
+TEST_P(RotateImageHostile, DrawsNothing) {
+    const HostileRotation& c = GetParam();
+    TestImage img(16, 8);
+    Canvas canvas;
+    gfx_rotateimage(canvas.data(), &img.image, c.cx, c.cy, c.angle, c.scale);
+    EXPECT_TRUE(canvas.changed().empty());
+    EXPECT_TRUE(canvas.guards_intact());
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RotateImageHostile,
+    testing::Values(HostileRotation{"scale_zero", 96, 96, 0.3, 0.0},
+                    HostileRotation{"scale_negative_zero", 96, 96, 0.0, -0.0},
+                    HostileRotation{"scale_nan", 96, 96, 0.0, kNaN},
+                    HostileRotation{"scale_infinite", 96, 96, 0.0, kInf},
+                    HostileRotation{"scale_tiny", 96.5, 96.5, 0.0, 1e-300},
+                    HostileRotation{"angle_nan", 96, 96, kNaN, 1.0},
+                    HostileRotation{"angle_infinite", 96, 96, -kInf, 1.0},
+                    HostileRotation{"centre_nan", kNaN, 96, 0.0, 1.0},
+                    HostileRotation{"centre_infinite", 96, kInf, 0.0, 1.0},
+                    HostileRotation{"centre_far_away", -1e300, 1e300, 0.0, 1.0},
+                    HostileRotation{"centre_beyond_int", 3e9, 96, 0.0, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RotateImage, HugeScaleFillsTheCanvasWithTheCentrePixel) {
+    TestImage img(16, 8);
+    Canvas canvas;
+    gfx_rotateimage(canvas.data(), &img.image, 96, 96, 0.0, 1e300);
+    EXPECT_EQ(canvas.changed().size(), Canvas::kPixels);
+    EXPECT_EQ(canvas.at(0, 0), img.pixel(8, 4));  // dx, dy vanish: u = round(8), v = round(4)
+    EXPECT_TRUE(canvas.guards_intact());
+}
+
+// ---- gfx_loadimage ---------------------------------------------------------------------------
+
+TEST(LoadImage, DecodesARealPngToRgba) {
+    TestImage src(5, 3, 255);
+    src.set(2, 1, 0x10, 0x20, 0x30, 0, 5);
+    ASSERT_TRUE(stbi_write_png("load_rgba.png", 5, 3, 4, src.rgba.data(), 5 * 4));
+    gfx_image image{};
+    gfx_loadimage("load_rgba.png", &image);
+    ASSERT_NE(image.data, nullptr);
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + 5 * 3 * 4), src.rgba);
+
+    TestFrame frame;  // and it draws, its transparent pixel skipped
+    gfx_drawimage(frame.data(), &image, 0, 0);
+    PixelSet expected = pixel_box(0, 4, 0, 2);
+    expected.erase({2, 1});
+    EXPECT_EQ(frame.changed(), expected);
+}
+
+TEST(LoadImage, WidensGreyToOpaqueRgba) {
+    const uint8_t grey[] = {0, 128, 255, 7};
+    ASSERT_TRUE(stbi_write_png("load_grey.png", 2, 2, 1, grey, 2));
+    gfx_image image{};
+    gfx_loadimage("load_grey.png", &image);
+    ASSERT_NE(image.data, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + 16),
+              (std::vector<uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255, 7, 7, 7,
+                                    255}));
+}
+
+TEST(LoadImage, MissingOrGarbageFileLeavesNoPixels) {
+    gfx_image missing{};
+    gfx_loadimage("no_such_picture.png", &missing);
+    EXPECT_EQ(missing.data, nullptr);
+    EXPECT_EQ(missing.width, 0);
+    EXPECT_EQ(missing.height, 0);
+
+    const std::string garbage = "\x89PNG\r\n\x1a\n this is not a picture";
+    std::FILE* f = std::fopen("garbage.png", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(garbage.data(), 1, garbage.size(), f);
+    std::fclose(f);
+    gfx_image broken{};
+    gfx_loadimage("garbage.png", &broken);
+    EXPECT_EQ(broken.data, nullptr);
+
+    TestFrame frame;
+    Canvas canvas;
+    gfx_drawimage(frame.data(), &broken, 0, 0);
+    gfx_rotateimage(canvas.data(), &broken, 96, 96, 0, 1);
+    EXPECT_TRUE(frame.changed().empty());
+    EXPECT_TRUE(canvas.changed().empty());
+}
+
+// Writes a sheet of drawn and rotated images to image_sheet.png for a look.
+TEST(ImageSheet, RendersToPng) {
+    TestImage img(48, 32);
+    for (int y = 0; y < 32; y++)  // a transparent hole in the middle
+        for (int x = 0; x < 48; x++)
+            if ((x - 24) * (x - 24) + (y - 16) * (y - 16) < 64) img.rgba[(y * 48 + x) * 4 + 3] = 0;
+    TestFrame frame;
+    gfx_cls(frame.data(), 0x20202000);
+    gfx_drawimage(frame.data(), &img.image, 10, 10);
+    gfx_drawimage(frame.data(), &img.image, -20, 340);
+    for (int i = 0; i < 4; i++) {
+        Canvas canvas;
+        gfx_rotateimage(canvas.data(), &img.image, 96, 96, i * 0.5, 1.0 + i);
+        for (int y = 0; y < GFX_CANVAS_SIZE; y++)
+            for (int x = 0; x < 150; x++)
+                if (canvas.at(x + 21, y) != kBackground)
+                    frame.px[(y + 80) * GFX_WIDTH + 10 + i * 155 + x] = canvas.at(x + 21, y);
+        EXPECT_TRUE(canvas.guards_intact());
+    }
+    EXPECT_TRUE(write_frame_png("image_sheet.png", frame.data(), GFX_WIDTH, GFX_HEIGHT));
+}
+
+}  // namespace
