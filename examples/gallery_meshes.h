@@ -3,13 +3,21 @@
 
 #include "gfx3d.h"
 
-constexpr int GALLERY_TORUS_COLOURS = 4;
+constexpr int GALLERY_SHADES = 8;
 
-// A torus around the z axis (ring radius R, tube radius r), split into GALLERY_TORUS_COLOURS
-// meshes that share one vertex array: face (i, j) of the grid goes to mesh (i + 2j) % colours,
-// so drawing each mesh flat in its own colour gives a chequered ring.
-void build_torus(gfx3d_mesh parts[GALLERY_TORUS_COLOURS], double R, double r, int around,
-                 int tube);
+// A mesh plus GALLERY_SHADES views of it that share its vertex arrays and split its faces by
+// how much light they catch. Drawing every view flat in its own colour, darkest first, gives a
+// lit, faceted look from the unlit flat renderer.
+struct shaded_mesh {
+    gfx3d_mesh whole;
+    gfx3d_mesh shade[GALLERY_SHADES];
+};
+
+// A torus around the z axis (ring radius R, tube radius r), faces wound to face outwards.
+void build_torus(shaded_mesh* torus, double R, double r, int around, int tube);
+// Sorts the faces into shades for this model matrix: shade k takes the faces whose view-space
+// normal n gives max(0, n . to_light) in [k, k + 1) / GALLERY_SHADES.
+void sort_faces_by_light(shaded_mesh* mesh, const mat4* model, vec3 to_light);
 // count points spread evenly over a sphere of the given radius (a Fibonacci lattice).
 void build_point_sphere(gfx3d_mesh* mesh, int count, double radius);
 // count points with x and y uniform in [-1, 1) and z in [0, 1): one slab of a starfield.

@@ -9,17 +9,7 @@
 #include "gfx3d.h"
 #include "video.h"
 
-// Panels: the two 192 x 192 canvases and the shapes on top, four 3D and image panels below.
-const gallery_panel gallery_panels[GALLERY_PANELS] = {
-    {4, 4, 192, 192, "ROTATE AND SCALE"}, {200, 4, 192, 192, "MPEG-1 VIDEO"},
-    {396, 4, 240, 192, "LINES RECTS CIRCLES DISCS TRIANGLES"},
-    {4, 200, 155, 156, "IMAGE"},          {163, 200, 155, 156, "FLAT MESH"},
-    {322, 200, 155, 156, "POINT MESH"},   {481, 200, 155, 156, "STARFIELD"},
-};
-
 namespace {
-
-enum PanelIndex { kRotate, kVideo, kShapes, kImage, kFlat, kPoints, kStars };
 
 constexpr uint32_t kFrameBackground = 0x0B0612FF;
 constexpr uint32_t kBorder = 0x6B4E8AFF;
@@ -27,7 +17,8 @@ constexpr uint32_t kPanelTop = 0x2A1740FF;
 constexpr uint32_t kPanelBottom = 0x120A1EFF;
 constexpr uint32_t kPink = 0xFF8FB1FF, kCream = 0xF6E3C1FF, kPistachio = 0xA8D8A0FF,
                    kCocoa = 0x8A5A44FF, kLantern = 0xFFB347FF, kSky = 0xA8D8FFFF;
-constexpr uint32_t kTorusColours[GALLERY_TORUS_COLOURS] = {kPink, kCream, kPistachio, kCocoa};
+// Light from the upper left, on the viewer's side.
+constexpr vec3 kToLight = {-0.45, 0.6, -0.65};
 
 // Panels are drawn into a scratch frame and their window copied out, so that nothing one
 // panel draws spills into another. 2D panels put their window's top-left here; 3D panels
@@ -44,7 +35,7 @@ gfx_image lantern;
 std::string clip_path;
 video_player player;
 bool clip_showed_a_picture = false;
-gfx3d_mesh torus[GALLERY_TORUS_COLOURS];
+shaded_mesh torus;
 gfx3d_mesh sphere;
 gfx3d_mesh stars[3];
 constexpr uint32_t kStarColours[3] = {0xFFFFFFFF, kSky, 0xFFE7A8FF};
@@ -106,10 +97,10 @@ void close_window(uint32_t* frame, const gallery_panel& p, Window w) {
 }
 
 void draw_rotate(uint32_t* frame, double t) {
-    const gallery_panel& p = gallery_panels[kRotate];
+    const gallery_panel& p = gallery_panels[GALLERY_ROTATE];
     fill_gradient(rotate_canvas, GFX_CANVAS_SIZE, 0, 0, GFX_CANVAS_SIZE, GFX_CANVAS_SIZE,
                   kPanelTop, kPanelBottom);
-    const double scale = 1.15 + 0.55 * std::sin(t * 0.0009);
+    const double scale = 1.0 + 0.45 * std::sin(t * 0.0009);
     gfx_rotateimage(rotate_canvas, &lantern, lantern.width / 2.0, lantern.height / 2.0,
                     t * 0.0008, scale);
     copy_window(frame, rotate_canvas, GFX_CANVAS_SIZE, 0, 0, p.w, p.h, p.x, p.y);
@@ -122,7 +113,7 @@ void restart_clip() {
 }
 
 void draw_video(uint32_t* frame, uint32_t ticks) {
-    const gallery_panel& p = gallery_panels[kVideo];
+    const gallery_panel& p = gallery_panels[GALLERY_VIDEO];
     uint8_t* canvas = reinterpret_cast<uint8_t*>(video_canvas);
     video_frame(&player, canvas, ticks);
     if (player.frame) clip_showed_a_picture = true;
@@ -138,7 +129,7 @@ void draw_video(uint32_t* frame, uint32_t ticks) {
 }
 
 void draw_shapes(uint32_t* frame, double t) {
-    const gallery_panel& p = gallery_panels[kShapes];
+    const gallery_panel& p = gallery_panels[GALLERY_SHAPES];
     const Window w = open_window_2d(p);
     const int ox = w.x, oy = w.y;
     // Lines: a turning burst of spokes.
@@ -189,7 +180,7 @@ void draw_shapes(uint32_t* frame, double t) {
 }
 
 void draw_image(uint32_t* frame, double t) {
-    const gallery_panel& p = gallery_panels[kImage];
+    const gallery_panel& p = gallery_panels[GALLERY_IMAGE];
     const Window w = open_window_2d(p);
     // A chequered floor shows that transparent pixels leave the destination alone.
     for (int y = 0; y < p.h; y += 13)
@@ -201,48 +192,59 @@ void draw_image(uint32_t* frame, double t) {
     close_window(frame, p, w);
 }
 
+// Tilted towards the viewer so that rings show their hole, then turning.
 mat4 spin(double t, double x_speed, double y_speed, double scale, vec3 at) {
     mat4 m;
     mat4_identity(&m);
     mat4_scale(&m, scale);
-    mat4_rotate_x(&m, t * x_speed);
+    mat4_rotate_z(&m, t * 0.0005);
+    mat4_rotate_x(&m, 0.6 * std::sin(t * x_speed) + 0.3);
     mat4_rotate_y(&m, t * y_speed);
     mat4_translate(&m, at);
     return m;
 }
 
-void draw_torus(const mat4& model) {
-    for (int c = 0; c < GALLERY_TORUS_COLOURS; c++)
-        gfx3d_flat_mesh(scratch, zbuffer, torus[c], &model, kTorusColours[c]);
+// Shade k of GALLERY_SHADES: from the shadow colour through the base to a highlight.
+uint32_t shade_colour(int k, uint32_t shadow, uint32_t base, uint32_t highlight) {
+    const double light = (k + 0.5) / GALLERY_SHADES;
+    return light < 0.7 ? blend(shadow, base, light / 0.7) : blend(base, highlight, (light - 0.7) / 0.3);
+}
+
+void draw_torus(const mat4& model, uint32_t shadow, uint32_t base, uint32_t highlight) {
+    sort_faces_by_light(&torus, &model, kToLight);
+    for (int k = 0; k < GALLERY_SHADES; k++)
+        gfx3d_flat_mesh(scratch, zbuffer, torus.shade[k], &model,
+                        shade_colour(k, shadow, base, highlight));
 }
 
 void draw_flat(uint32_t* frame, double t) {
-    const gallery_panel& p = gallery_panels[kFlat];
+    const gallery_panel& p = gallery_panels[GALLERY_FLAT];
     const Window w = open_window_3d(p, kPanelTop, kPanelBottom);
-    draw_torus(spin(t, 0.0007, 0.0011, 1.0, {0, 0, 4.4}));
+    draw_torus(spin(t, 0.0007, 0.0011, 1.0, {0, 0, 4.4}), 0x3A1E2EFF, kPink, 0xFFF3E0FF);
     close_window(frame, p, w);
 }
 
 void draw_points(uint32_t* frame, double t) {
-    const gallery_panel& p = gallery_panels[kPoints];
+    const gallery_panel& p = gallery_panels[GALLERY_POINTS];
     const Window w = open_window_3d(p, kPanelTop, kPanelBottom);
     // A small ring inside the cloud: dots behind it are hidden by the depth buffer.
-    draw_torus(spin(t, 0.0013, 0.0006, 0.45, {0, 0, 3.4}));
+    draw_torus(spin(t, 0.0013, 0.0006, 0.45, {0, 0, 3.4}), 0x4A2A1EFF, kLantern, kCream);
     const mat4 model = spin(t, 0.0003, 0.0009, 1.0, {0, 0, 3.4});
     gfx3d_point_mesh(scratch, zbuffer, sphere, &model, kPistachio);
     close_window(frame, p, w);
 }
 
 void draw_stars(uint32_t* frame, uint32_t ticks) {
-    const gallery_panel& p = gallery_panels[kStars];
+    const gallery_panel& p = gallery_panels[GALLERY_STARS];
     const Window w = open_window_3d(p, 0x05030AFF, 0x140A24FF);
-    // The slab [0, 1) of model z maps to view depth 6.6 down to 0.6: stars fly at the viewer.
+    // The slab [0, 1) of model z maps to view depth 7.6 down to 1.6: stars fly at the viewer
+    // and grow to discs of radius 5 before they wrap back to the far end.
     mat4 model;
     mat4_identity(&model);
     model.m[0] = 2.4;
     model.m[5] = 2.4;
     model.m[10] = -6.0;
-    model.m[11] = 6.6;
+    model.m[11] = 7.6;
     for (int k = 0; k < 3; k++)
         gfx3d_point_mesh_starfield(scratch, zbuffer, stars[k], &model, kStarColours[k], ticks);
     close_window(frame, p, w);
@@ -258,7 +260,7 @@ void gallery_init(const char* asset_dir) {
     video_open(clip_path.c_str(), &player);
     fill_gradient(video_canvas, GFX_CANVAS_SIZE, 0, 0, GFX_CANVAS_SIZE, GFX_CANVAS_SIZE,
                   0x000000FF, 0x000000FF);
-    build_torus(torus, 1.0, 0.42, 28, 14);
+    build_torus(&torus, 1.0, 0.42, 36, 18);
     build_point_sphere(&sphere, 700, 1.25);
     for (int k = 0; k < 3; k++) build_star_slab(&stars[k], 110, 7u + 31u * k);
 }
