@@ -11,7 +11,8 @@
 //   A lag of more than 1000 ms is not caught up: the next picture is shown and the schedule
 //   restarts from the current time.
 // - Audio in the file is never decoded. At the end of the stream nothing more is drawn; there
-//   is no rewind and no end signal. A damaged stream ends early, it never crashes.
+//   is no rewind and no end signal. In a damaged stream the decoder skips what it cannot read
+//   or playback ends early; it never crashes.
 // - The decoder and its file stay open until video_close (a program that plays one clip for
 //   its whole run never needs it).
 #pragma once
