@@ -1,28 +1,44 @@
 // video: plays an MPEG-1 file picture by picture against a millisecond clock.
 //
 // Conventions
-// - The destination is a 192-pixel canvas: 192 x 192 pixels of 4 bytes, row stride 768 bytes.
-//   For each pixel red goes to byte 3, green to byte 2, blue to byte 1; byte 0 is left as it
-//   was, so a little-endian read gives 0xRRGGBBAA with the caller's alpha kept. Pictures wider
-//   or taller than the canvas are cut at its edges.
-// - Audio in the file is not decoded. The player does not rewind at the end of the stream.
-// - The decoder and its file stay open for the rest of the run; there is no close operation.
+// - The destination is a 192-pixel canvas: 192 rows of 768 bytes (192 pixels of 4 bytes). For
+//   each pixel red goes to byte 3, green to byte 2, blue to byte 1; byte 0 is left as it was, so
+//   a little-endian read gives 0xRRGGBBAA with the caller's alpha kept. A picture wider or
+//   taller than the canvas is cut at its right and bottom edges; nothing is ever written past
+//   row 191 or column 191. A smaller picture leaves the rest of the canvas untouched.
+// - Time is the caller's clock in milliseconds. The first step shows the first picture whatever
+//   the time; later steps decode every picture that has fallen due and show only the last one.
+//   A lag of more than 1000 ms is not caught up: the next picture is shown and the schedule
+//   restarts from the current time.
+// - Audio in the file is never decoded. At the end of the stream nothing more is drawn; there
+//   is no rewind and no end signal. In a damaged stream the decoder skips what it cannot read
+//   or playback ends early; it never crashes.
+// - The decoder and its file stay open until video_close (a program that plays one clip for
+//   its whole run never needs it).
 #pragma once
 
 #include <cstdint>
 
-struct video_decoder;  // opaque decoder handle (see video_decoder.h)
+struct video_decoder;  // the engine's FFmpeg adapter (private)
 struct video_picture;  // a decoded picture, owned by the decoder
+
+constexpr int VIDEO_CANVAS_SIDE = 192;       // canvas width and height in pixels
+constexpr int VIDEO_CANVAS_STRIDE = 768;     // bytes from one canvas row to the next
 
 struct video_player {
     video_decoder* plm;          // null after a failed open
     video_picture* frame;        // last decoded picture, null when the last decode gave none
-    double next_frame_time;      // ms on the caller's clock; 0.0 = not started
-    double frame_duration;       // ms per frame = 1000 / frame rate
+    double next_frame_time;      // ms on the caller's clock when the next picture is due; 0 = not started
+    double frame_duration;       // ms per picture = 1000 / frame rate (infinite without video)
 };
 
-// Opens filename; prints "Could not load video\n" and leaves plm null when it cannot.
+// Opens filename. When it cannot be opened or probed: prints "Could not load video\n", sets plm
+// to null and leaves the other fields alone. A file without a video stream opens and plays
+// nothing.
 void video_open(const char* filename, video_player* player);
-// Decodes the frames due at `time` (ms) and converts the last of them into dest (a canvas as
-// above). Does nothing for a player whose open failed.
+// Decodes the pictures due at `time` (ms) and converts the last of them into dest (a canvas as
+// above); dest is untouched when none is due. Does nothing for a player whose open failed.
 void video_frame(video_player* player, uint8_t* dest, uint32_t time);
+// Releases the decoder and its file; the player then reads as a failed open (plm and frame
+// null) and may be opened again, for example to play a clip once more from its start.
+void video_close(video_player* player);
