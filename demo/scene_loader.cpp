@@ -2,15 +2,19 @@
 #include <assimp/scene.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "scenes.h"
 
 double zbuffer[GFX_FRAME_PIXELS];
 
 namespace {
-// Imported scenes live for the whole run; keeping them here leaves them reachable.
-const aiScene* imported_scenes[16];
-int imported_scene_count;
+// Imported scenes live for the whole run; keeping them here leaves them reachable. The list is
+// never destroyed, so it still holds them when the process ends.
+std::vector<const aiScene*>& imported_scenes() {
+    static auto* scenes = new std::vector<const aiScene*>;
+    return *scenes;
+}
 }  // namespace
 
 void load_scene_meshes(const char* path, gfx3d_mesh* const* records, int count) {
@@ -20,6 +24,6 @@ void load_scene_meshes(const char* path, gfx3d_mesh* const* records, int count) 
         std::printf("obj import failed: %s\n", aiGetErrorString());
         return;
     }
-    if (imported_scene_count < 16) imported_scenes[imported_scene_count++] = scene;
+    imported_scenes().push_back(scene);
     for (int k = 0; k < count; k++) gfx3d_read_mesh(scene, k, records[k]);
 }

@@ -1,5 +1,104 @@
 // Mesh records from assimp scenes.
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "gfx3d.h"
 
-void gfx3d_read_mesh(const aiScene*, int, gfx3d_mesh*) {}
-void gfx3d_load_model(const char*, const char*, gfx3d_mesh*) {}
+namespace {
+
+// CalcTangentSpace | JoinIdenticalVertices | Triangulate | GenSmoothNormals | SortByPType; the
+// file's own winding is kept.
+constexpr unsigned kModelImportFlags = 32843;  // 0x804B
+
+// A single-precision texel product truncated toward zero; NaN and values outside the int32
+// range give -2147483648.
+int32_t texel_from_float(float f) {
+    if (f >= -2147483648.0f && f < 2147483648.0f) return static_cast<int32_t>(f);
+    return INT32_MIN;
+}
+
+// count elements of T, or null (after printing `message`) when the allocation fails.
+template <class T>
+T* allocate(uint32_t count, const char* message) {
+    if (count == 0) return nullptr;
+    T* p = static_cast<T*>(std::malloc(static_cast<size_t>(count) * sizeof(T)));
+    if (!p) std::printf("%s", message);
+    return p;
+}
+
+vec3 widened_flipped(const aiVector3D& v) {
+    return {static_cast<double>(v.x), static_cast<double>(v.y), -static_cast<double>(v.z)};
+}
+
+void read_vertices(const aiMesh* m, gfx3d_mesh* mesh) {
+    const aiVector3D* texels = m->mTextureCoords[0];
+    const float width = static_cast<float>(mesh->texture.width);
+    const float height = static_cast<float>(mesh->texture.height);
+    for (uint32_t i = 0; i < mesh->vertex_count; i++) {
+        gfx3d_vertex& out = mesh->vertices[i];
+        out.position = m->mVertices ? widened_flipped(m->mVertices[i]) : vec3{0, 0, 0};
+        // A mesh without normals gets zero normals, which light to intensity 0.
+        out.normal = m->mNormals ? widened_flipped(m->mNormals[i]) : vec3{0, 0, 0};
+        out.u = 0;
+        out.v = 0;
+        if (texels) {
+            // s runs left to right, t from the bottom row (0) to the top row (1).
+            out.u = texel_from_float(width * texels[i].x);
+            out.v = texel_from_float(height * (1.0f - texels[i].y));
+        }
+    }
+}
+
+}  // namespace
+
+void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
+    if (!scene || !scene->mMeshes || mesh_index < 0 ||
+        static_cast<unsigned>(mesh_index) >= scene->mNumMeshes)
+        return;
+    const aiMesh* m = scene->mMeshes[mesh_index];
+    if (!m) return;
+
+    mesh->vertex_count = m->mNumVertices;
+    mesh->vertices = allocate<gfx3d_vertex>(mesh->vertex_count, "could not allocate vertices\n");
+    mesh->transformed_vertices = allocate<gfx3d_tvertex>(
+        mesh->vertex_count, "could not allocate transformed_vertices\n");
+    if (!mesh->vertices || !mesh->transformed_vertices) {
+        // Without both arrays there is nothing to transform: the mesh draws nothing.
+        std::free(mesh->vertices);
+        std::free(mesh->transformed_vertices);
+        mesh->vertices = nullptr;
+        mesh->transformed_vertices = nullptr;
+        mesh->vertex_count = 0;
+    }
+    read_vertices(m, mesh);
+
+    // Points and lines (fewer than three indices) are not triangles and are left out.
+    uint32_t triangles = 0;
+    for (uint32_t j = 0; j < m->mNumFaces; j++)
+        if (m->mFaces[j].mNumIndices >= 3) triangles++;
+    mesh->face_count = triangles;
+    mesh->faces = allocate<gfx3d_face>(triangles, "could not allocate faces\n");
+    if (!mesh->faces) mesh->face_count = 0;
+    uint32_t k = 0;
+    for (uint32_t j = 0; j < m->mNumFaces && k < mesh->face_count; j++) {
+        const aiFace& f = m->mFaces[j];
+        if (f.mNumIndices < 3) continue;
+        mesh->faces[k++] = {f.mIndices[0], f.mIndices[1], f.mIndices[2]};
+    }
+}
+
+void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh) {
+    if (texture_path) gfx_loadimage(texture_path, &mesh->texture);
+    const aiScene* scene = aiImportFile(model_path, kModelImportFlags);
+    if (!scene) {
+        std::printf("obj import failed: %s\n", aiGetErrorString());
+        return;
+    }
+    gfx3d_read_mesh(scene, 0, mesh);
+    // Everything the record needs has been copied out of the scene.
+    aiReleaseImport(scene);
+}

@@ -1,10 +1,76 @@
-// Flat, Gouraud and textured triangles and meshes.
+// Flat, Gouraud and textured triangles and meshes: thin instances of the one triangle walker.
 #include "gfx3d.h"
+#include "gfx3d_walker.h"
 
-void gfx3d_gouraud_mesh(uint32_t*, double*, gfx3d_mesh, const mat4*, const mat3*, vec3, uint32_t) {}
-void gfx3d_gouraud_tri(uint32_t*, double*, gfx3d_tvertex, gfx3d_tvertex, gfx3d_tvertex, uint32_t) {}
-void gfx3d_gouraud_tex_mesh(uint32_t*, double*, gfx3d_mesh, const mat4*, const mat3*, vec3) {}
-void gfx3d_gouraud_tex_tri(uint32_t*, double*, const gfx_image*, gfx3d_tvertex, gfx3d_tvertex,
-                           gfx3d_tvertex) {}
-void gfx3d_flat_mesh(uint32_t*, double*, gfx3d_mesh, const mat4*, uint32_t) {}
-void gfx3d_flat_tri(uint32_t*, double*, vec3, vec3, vec3, uint32_t) {}
+using gfx3d_detail::attrs;
+using gfx3d_detail::corner_of;
+using gfx3d_detail::walk_triangle;
+
+namespace {
+
+bool has_pixels(const gfx_image* t) {
+    return t && t->data && t->width > 0 && t->height > 0;
+}
+
+// Faces in stored order; a face whose index lies outside the mesh is skipped.
+template <class DrawTri>
+void draw_faces(const gfx3d_mesh& mesh, DrawTri draw) {
+    const gfx3d_tvertex* tv = mesh.transformed_vertices;
+    for (uint32_t j = 0; j < mesh.face_count; j++) {
+        const gfx3d_face& f = mesh.faces[j];
+        if (f.a >= mesh.vertex_count || f.b >= mesh.vertex_count || f.c >= mesh.vertex_count)
+            continue;
+        draw(tv[f.a], tv[f.b], tv[f.c]);
+    }
+}
+
+bool drawable(const gfx3d_mesh& mesh) {
+    return mesh.vertices && mesh.transformed_vertices && mesh.faces && mesh.face_count > 0;
+}
+
+}  // namespace
+
+void gfx3d_gouraud_tri(uint32_t* dest, double* zbuffer, gfx3d_tvertex a, gfx3d_tvertex b,
+                       gfx3d_tvertex c, uint32_t colour) {
+    walk_triangle<attrs::light>(dest, zbuffer, corner_of(a), corner_of(b), corner_of(c),
+                                {colour, nullptr});
+}
+
+void gfx3d_gouraud_tex_tri(uint32_t* dest, double* zbuffer, const gfx_image* texture,
+                           gfx3d_tvertex a, gfx3d_tvertex b, gfx3d_tvertex c) {
+    if (!has_pixels(texture)) return;
+    walk_triangle<attrs::texel>(dest, zbuffer, corner_of(a), corner_of(b), corner_of(c),
+                                {0, texture});
+}
+
+void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uint32_t colour) {
+    walk_triangle<attrs::depth>(dest, zbuffer, corner_of(a), corner_of(b), corner_of(c),
+                                {colour, nullptr});
+}
+
+void gfx3d_gouraud_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
+                        const mat3* normal, vec3 light, uint32_t colour) {
+    if (!drawable(mesh)) return;
+    gfx3d_transform_vertices_gouraud(&mesh, model, normal, &light);
+    draw_faces(mesh, [&](const gfx3d_tvertex& a, const gfx3d_tvertex& b, const gfx3d_tvertex& c) {
+        gfx3d_gouraud_tri(dest, zbuffer, a, b, c, colour);
+    });
+}
+
+void gfx3d_gouraud_tex_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
+                            const mat3* normal, vec3 light) {
+    if (!drawable(mesh) || !has_pixels(&mesh.texture)) return;
+    gfx3d_transform_vertices_gouraud(&mesh, model, normal, &light);
+    draw_faces(mesh, [&](const gfx3d_tvertex& a, const gfx3d_tvertex& b, const gfx3d_tvertex& c) {
+        gfx3d_gouraud_tex_tri(dest, zbuffer, &mesh.texture, a, b, c);
+    });
+}
+
+void gfx3d_flat_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
+                     uint32_t colour) {
+    if (!drawable(mesh)) return;
+    gfx3d_transform_vertices_flat(&mesh, model);
+    draw_faces(mesh, [&](const gfx3d_tvertex& a, const gfx3d_tvertex& b, const gfx3d_tvertex& c) {
+        gfx3d_flat_tri(dest, zbuffer, a.projected, b.projected, c.projected, colour);
+    });
+}

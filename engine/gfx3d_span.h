@@ -1,0 +1,89 @@
+// Span fillers of the Gouraud and textured rasterizers: one horizontal run of pixels with depth
+// test. Private to the renderer (and its tests).
+//
+// The caller guarantees that pixels start .. start + count - 1 lie inside one row of the frame
+// and that count >= 1; the triangle walker clips every span before calling. Depth and light
+// step by (right - left) / count, so the last pixel gets left + (count - 1) steps, never right.
+#pragma once
+
+#include <cstdint>
+
+#include "fixed16.h"
+#include "gfx.h"
+
+// The light scale of one pixel: 255 * intensity truncated, at most 255. Intensities below 0
+// and NaN (a zero normal normalises to NaN) give 0, so the conversion never sees a value
+// outside the int32 range.
+inline uint32_t light_scale(double intensity) {
+    const double h = 255.0 * intensity;
+    if (!(h > 0.0)) return 0;
+    if (h >= 255.0) return 255;
+    return static_cast<uint32_t>(h);
+}
+
+// Red, green and blue of rgb each times h, shifted right by 8; alpha 0.
+inline uint32_t shade(uint32_t r, uint32_t g, uint32_t b, uint32_t h) {
+    return ((r * h) >> 8) << 24 | ((g * h) >> 8) << 16 | ((b * h) >> 8) << 8;
+}
+
+// The colour stored whole, alpha byte included.
+inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
+                     double z_left, double z_right, uint32_t colour) {
+    const double z_step = (z_right - z_left) / count;
+    double z = z_left;
+    for (int32_t k = start; k < start + count; k++) {
+        if (zbuffer[k] > z) {
+            dest[k] = colour;
+            zbuffer[k] = z;
+        }
+        z += z_step;
+    }
+}
+
+// Colour scaled per channel by h = light_scale(intensity): channel * h >> 8, alpha 0.
+inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
+                             double z_left, double z_right, double i_left, double i_right,
+                             uint32_t colour) {
+    const double z_step = (z_right - z_left) / count;
+    const double i_step = (i_right - i_left) / count;
+    const uint32_t r = colour >> 24, g = (colour >> 16) & 0xFF, b = (colour >> 8) & 0xFF;
+    double z = z_left, i = i_left;
+    for (int32_t k = start; k < start + count; k++) {
+        if (zbuffer[k] > z) {
+            dest[k] = shade(r, g, b, light_scale(i));
+            zbuffer[k] = z;
+        }
+        z += z_step;
+        i += i_step;
+    }
+}
+
+// Texel at row v >> 16, column u >> 16 (u, v in 16.16, stepping by integer division), each
+// clamped into the texture, scaled like blitfill_gouraud; the texel's alpha is not used.
+// The texture must have pixels (data not null, width and height above 0).
+inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture,
+                         int32_t start, int32_t count, double z_left, double z_right,
+                         double i_left, double i_right, int32_t u_left, int32_t u_right,
+                         int32_t v_left, int32_t v_right) {
+    const double z_step = (z_right - z_left) / count;
+    const double i_step = (i_right - i_left) / count;
+    const int32_t u_step = fx_sub(u_right, u_left) / count;
+    const int32_t v_step = fx_sub(v_right, v_left) / count;
+    const int32_t last_col = texture->width - 1, last_row = texture->height - 1;
+    double z = z_left, i = i_left;
+    int32_t u = u_left, v = v_left;
+    for (int32_t k = start; k < start + count; k++) {
+        if (zbuffer[k] > z) {
+            int32_t col = fx_floor(u), row = fx_floor(v);
+            col = col < 0 ? 0 : col > last_col ? last_col : col;
+            row = row < 0 ? 0 : row > last_row ? last_row : row;
+            const uint8_t* t = texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
+            dest[k] = shade(t[0], t[1], t[2], light_scale(i));
+            zbuffer[k] = z;
+        }
+        z += z_step;
+        i += i_step;
+        u = fx_add(u, u_step);
+        v = fx_add(v, v_step);
+    }
+}

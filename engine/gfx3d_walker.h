@@ -1,0 +1,183 @@
+// The one triangle walker behind the flat, Gouraud and textured rasterizers.
+//
+// walk_triangle<A> culls, maps to the screen, sorts by row and walks the rows with two edges,
+// carrying the attribute set A: depth (flat), depth and intensity (Gouraud), or depth,
+// intensity and texel coordinates (textured). Depth and intensity are doubles divided as
+// doubles; x, u and v are 16.16 values divided as integers (truncation toward zero).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "fixed16.h"
+#include "gfx3d.h"
+#include "gfx3d_span.h"
+
+namespace gfx3d_detail {
+
+enum class attrs { depth, light, texel };
+
+// What a span is painted with: a colour (flat, Gouraud) or a texture (textured).
+struct paint {
+    uint32_t colour;
+    const gfx_image* texture;
+};
+
+// A corner as the setup sees it: projected coordinates and the attributes it carries.
+struct corner {
+    double x, y, z, i;
+    int32_t u, v;
+};
+
+inline corner corner_of(const gfx3d_tvertex& t) {
+    return {t.projected.x, t.projected.y, t.projected.z, t.intensity, t.u, t.v};
+}
+inline corner corner_of(const vec3& p) { return {p.x, p.y, p.z, 0.0, 0, 0}; }
+
+// A running edge, or the step of one: x, u, v in 16.16, depth and intensity in double.
+// Attributes outside the set are carried but never read, and compile away.
+struct edge {
+    int32_t x;
+    double z, i;
+    int32_t u, v;
+};
+
+// A corner on the screen.
+struct screen_corner {
+    int32_t col, row;
+    double z, i;
+    int32_t u, v;
+};
+
+// Columns and rows beyond this do not fit 16.16 (nor do their differences).
+constexpr double kScreenLimit = 32767.0;
+
+// Screen column 320 + 180 x and row 320 - 180 y, truncated toward zero. False when a
+// coordinate is not finite or lies beyond the 16.16 range: such a corner has no screen position.
+inline bool map_to_screen(const corner& c, screen_corner* out) {
+    const double col = 320.0 + c.x * 180.0;
+    const double row = 320.0 - c.y * 180.0;
+    if (!(col >= -kScreenLimit && col <= kScreenLimit && row >= -kScreenLimit &&
+          row <= kScreenLimit && std::isfinite(c.z)))
+        return false;
+    *out = {trunc_to_int(col), trunc_to_int(row), c.z, c.i, c.u, c.v};
+    return true;
+}
+
+inline bool within_limit(int32_t a, int32_t b) {
+    const int32_t d = a - b;  // both within +-32,767: cannot overflow
+    return d >= -32767 && d <= 32767;
+}
+
+template <attrs A>
+edge start_at(const screen_corner& c) {
+    edge e{fx_from_int(c.col), c.z, 0.0, 0, 0};
+    if constexpr (A != attrs::depth) e.i = c.i;
+    if constexpr (A == attrs::texel) {
+        e.u = fx_from_int(c.u);
+        e.v = fx_from_int(c.v);
+    }
+    return e;
+}
+
+// The per-row step from p to q over `height` rows; a zero height keeps the undivided difference.
+template <attrs A>
+edge step_between(const screen_corner& p, const screen_corner& q, int32_t height) {
+    edge s{fx_from_int(q.col - p.col), q.z - p.z, 0.0, 0, 0};
+    if constexpr (A != attrs::depth) s.i = q.i - p.i;
+    if constexpr (A == attrs::texel) {
+        s.u = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
+        s.v = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
+    }
+    if (height > 0) {
+        s.x /= height;
+        s.z /= height;
+        if constexpr (A != attrs::depth) s.i /= height;
+        if constexpr (A == attrs::texel) {
+            s.u /= height;
+            s.v /= height;
+        }
+    }
+    return s;
+}
+
+template <attrs A>
+void advance(edge* e, const edge& s) {
+    e->x = fx_add(e->x, s.x);
+    e->z += s.z;
+    if constexpr (A != attrs::depth) e->i += s.i;
+    if constexpr (A == attrs::texel) {
+        e->u = fx_add(e->u, s.u);
+        e->v = fx_add(e->v, s.v);
+    }
+}
+
+template <attrs A>
+void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, int32_t count,
+               const edge& l, const edge& r) {
+    if constexpr (A == attrs::depth)
+        blitfill(dest, zbuffer, start, count, l.z, r.z, p.colour);
+    else if constexpr (A == attrs::light)
+        blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, p.colour);
+    else
+        blitfill_tex(dest, zbuffer, p.texture, start, count, l.z, r.z, l.i, r.i, l.u, r.u, l.v,
+                     r.v);
+}
+
+template <attrs A>
+void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corner& b,
+                   const corner& c, const paint& p) {
+    // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
+    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (cross > 0) return;
+
+    // Guard before any fixed-point work: every column, row and difference must fit 16.16.
+    screen_corner v0, v1, v2;
+    if (!map_to_screen(a, &v0) || !map_to_screen(b, &v1) || !map_to_screen(c, &v2)) return;
+    if (!within_limit(v0.col, v1.col) || !within_limit(v0.col, v2.col) ||
+        !within_limit(v1.col, v2.col) || !within_limit(v0.row, v1.row) ||
+        !within_limit(v0.row, v2.row) || !within_limit(v1.row, v2.row))
+        return;
+
+    if (v0.row > v1.row) std::swap(v0, v1);
+    if (v0.row > v2.row) std::swap(v0, v2);
+    if (v1.row > v2.row) std::swap(v1, v2);
+    if (v0.row == v1.row && v0.col > v1.col) std::swap(v0, v1);  // flat top: V0 on the left
+
+    const int32_t y0 = v0.row, y1 = v1.row, y2 = v2.row;
+    const edge step02 = step_between<A>(v0, v2, y2 - y0);
+    const edge step01 = step_between<A>(v0, v1, y1 - y0);
+    const edge step12 = step_between<A>(v1, v2, y2 - y1);
+
+    edge long_edge = start_at<A>(v0);
+    edge short_edge = long_edge;
+    const bool long_is_left = step02.x < step01.x;
+    int32_t offset = y0 * GFX_WIDTH;
+
+    for (int32_t y = y0;; y++) {
+        const edge& l = long_is_left ? long_edge : short_edge;
+        const edge& r = long_is_left ? short_edge : long_edge;
+        int32_t left = fx_floor(l.x);
+        int32_t right = fx_floor(r.x);
+        if (y >= 0 && y < GFX_HEIGHT && left < GFX_WIDTH && right >= 0) {
+            if (left < 0) left = 0;
+            if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
+            // The span keeps the edges' unclipped depth, light and texel values.
+            if (right >= left) fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
+        }
+        // The steps past the last row would never be read (and could leave the 16.16 range).
+        if (y == y2) break;
+        advance<A>(&long_edge, step02);
+        // The short side takes V1 exactly only after row y1 has been drawn.
+        if (y < y1)
+            advance<A>(&short_edge, step01);
+        else if (y == y1)
+            short_edge = start_at<A>(v1);
+        else
+            advance<A>(&short_edge, step12);
+        offset += GFX_WIDTH;
+    }
+}
+
+}  // namespace gfx3d_detail

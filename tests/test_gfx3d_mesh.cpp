@@ -1,0 +1,298 @@
+// Mesh reading from assimp scenes, model loading, and bad model and picture files.
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "support/gfx3d_target.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+
+// A scene with one mesh of three vertices and one triangle; parts can be left out.
+struct FakeScene {
+    aiScene scene;
+    aiMesh* mesh = new aiMesh;
+    FakeScene(bool normals, bool texels) {
+        mesh->mNumVertices = 3;
+        mesh->mVertices = new aiVector3D[3]{{1, 2, 3}, {-4, 5, -6}, {0.5f, 0, 0}};
+        if (normals) mesh->mNormals = new aiVector3D[3]{{0, 0, 1}, {0, 1, -1}, {1, 0, 0}};
+        if (texels) {
+            mesh->mTextureCoords[0] = new aiVector3D[3]{{0, 0, 0}, {1, 1, 0}, {0.5f, 0.25f, 0}};
+            mesh->mNumUVComponents[0] = 2;
+        }
+        mesh->mNumFaces = 1;
+        mesh->mFaces = new aiFace[1];
+        mesh->mFaces[0].mNumIndices = 3;
+        mesh->mFaces[0].mIndices = new unsigned[3]{2, 0, 1};
+        scene.mNumMeshes = 1;
+        scene.mMeshes = new aiMesh*[1]{mesh};
+    }
+    void set_texel(float s, float t) { mesh->mTextureCoords[0][0] = {s, t, 0}; }
+};
+
+gfx3d_mesh with_texture(int width, int height) {
+    gfx3d_mesh m{};
+    m.texture = {nullptr, width, height};
+    return m;
+}
+
+TEST(ReadMesh, CopiesPositionsAndNormalsWithZNegated) {
+    FakeScene fake(true, true);
+    gfx3d_mesh m = with_texture(64, 32);
+    gfx3d_read_mesh(&fake.scene, 0, &m);
+    ASSERT_EQ(m.vertex_count, 3u);
+    ASSERT_EQ(m.face_count, 1u);
+    EXPECT_EQ(m.vertices[1].position.x, -4.0);
+    EXPECT_EQ(m.vertices[1].position.y, 5.0);
+    EXPECT_EQ(m.vertices[1].position.z, 6.0);
+    EXPECT_EQ(m.vertices[1].normal.y, 1.0);
+    EXPECT_EQ(m.vertices[1].normal.z, 1.0);
+    EXPECT_EQ(m.vertices[0].normal.z, -1.0);
+    EXPECT_EQ(m.vertices[2].position.x, 0.5);
+    EXPECT_EQ(m.faces[0].a, 2u);
+    EXPECT_EQ(m.faces[0].b, 0u);
+    EXPECT_EQ(m.faces[0].c, 1u);
+    // s = 1 reaches one past the last column, t = 0 one past the last row.
+    EXPECT_EQ(m.vertices[1].u, 64);
+    EXPECT_EQ(m.vertices[1].v, 0);
+    EXPECT_EQ(m.vertices[0].v, 32);
+    EXPECT_EQ(m.vertices[2].u, 32);
+    EXPECT_EQ(m.vertices[2].v, 24);
+    EXPECT_NE(m.transformed_vertices, nullptr);
+    release_mesh(&m);
+}
+
+struct TexelCase {
+    const char* name;
+    float s, t;
+    int width, height;
+    int32_t u, v;
+};
+
+class TexelCoordinates : public testing::TestWithParam<TexelCase> {};
+
+TEST_P(TexelCoordinates, ScaleInSinglePrecisionAndTruncate) {
+    const TexelCase& c = GetParam();
+    FakeScene fake(true, true);
+    fake.set_texel(c.s, c.t);
+    gfx3d_mesh m = with_texture(c.width, c.height);
+    gfx3d_read_mesh(&fake.scene, 0, &m);
+    EXPECT_EQ(m.vertices[0].u, c.u);
+    EXPECT_EQ(m.vertices[0].v, c.v);
+    release_mesh(&m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texels, TexelCoordinates,
+    testing::Values(TexelCase{"one_past_the_corner", 1.0f, 0.0f, 64, 32, 64, 32},
+                    TexelCase{"top_left", 0.0f, 1.0f, 64, 32, 0, 0},
+                    TexelCase{"not_wrapped", -0.25f, 1.5f, 64, 32, -16, -16},
+                    TexelCase{"small_negative_truncates_to_0", -0.001f, 1.001f, 64, 32, 0, 0},
+                    TexelCase{"single_precision", 0.3f, 0.7f, 1000, 1000, 300, 300},
+                    TexelCase{"nan", kNaNf, kNaNf, 64, 32, INT_MIN, INT_MIN},
+                    TexelCase{"beyond_int32", 1e10f, -1e10f, 64, 32, INT_MIN, INT_MIN},
+                    TexelCase{"no_texture", 0.75f, 0.25f, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadMesh, MissingNormalsAndTexelsGiveZeros) {
+    FakeScene fake(false, false);
+    gfx3d_mesh m = with_texture(64, 32);
+    gfx3d_read_mesh(&fake.scene, 0, &m);
+    ASSERT_EQ(m.vertex_count, 3u);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(m.vertices[i].normal.x, 0.0);
+        EXPECT_EQ(m.vertices[i].normal.y, 0.0);
+        EXPECT_EQ(m.vertices[i].normal.z, 0.0);
+        EXPECT_EQ(m.vertices[i].u, 0);
+        EXPECT_EQ(m.vertices[i].v, 0);
+    }
+    // Zero normals light to NaN, which draws dark: pixels appear, all black.
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0, -1, 4});
+    const mat3 normal{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    RenderTarget t;
+    m.faces[0] = {0, 2, 1};
+    gfx3d_gouraud_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 0, 0}, 0xFFFFFFFF);
+    gfx3d_gouraud_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 0, 0}, 0xFFFFFFFF);
+    m.faces[0] = {0, 1, 2};
+    gfx3d_gouraud_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 0, 0}, 0xFFFFFFFF);
+    ASSERT_FALSE(t.drawn().empty());
+    for (int i : t.drawn()) EXPECT_EQ(t.px[RenderTarget::kGuard + i], 0u);
+    release_mesh(&m);
+}
+
+TEST(ReadMesh, IndexOutsideTheSceneLeavesTheRecordAlone) {
+    FakeScene fake(true, true);
+    gfx3d_vertex sentinel;
+    const gfx3d_mesh before{7, &sentinel, nullptr, 9, nullptr, {nullptr, 3, 4}};
+    for (int index : {1, 2, -1, INT_MIN}) {
+        gfx3d_mesh m = before;
+        gfx3d_read_mesh(&fake.scene, index, &m);
+        EXPECT_EQ(m.vertex_count, 7u);
+        EXPECT_EQ(m.vertices, &sentinel);
+        EXPECT_EQ(m.face_count, 9u);
+    }
+}
+
+TEST(ReadMesh, PointsAndLinesAreNotTriangles) {
+    FakeScene fake(true, true);
+    aiMesh* mesh = fake.mesh;
+    delete[] mesh->mFaces;
+    mesh->mNumFaces = 3;
+    mesh->mFaces = new aiFace[3];
+    const unsigned counts[3] = {1, 3, 2};
+    for (int j = 0; j < 3; j++) {
+        mesh->mFaces[j].mNumIndices = counts[j];
+        mesh->mFaces[j].mIndices = new unsigned[counts[j]];
+        for (unsigned k = 0; k < counts[j]; k++) mesh->mFaces[j].mIndices[k] = 2 - k;
+    }
+    gfx3d_mesh m{};
+    gfx3d_read_mesh(&fake.scene, 0, &m);
+    ASSERT_EQ(m.face_count, 1u);
+    EXPECT_EQ(m.faces[0].a, 2u);
+    EXPECT_EQ(m.faces[0].c, 0u);
+    release_mesh(&m);
+}
+
+// ---- Files through the real importer ---------------------------------------------------------
+
+const char* const kTriangleObj =
+    "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0 0.5 0\n"
+    "vt 0 0\nvt 1 0\nvt 0.5 1\n"
+    "vn 0 0 1\n"
+    "f 1/1/1 2/2/1 3/3/1\n";
+
+std::string png_bytes(int width, int height) {
+    std::vector<uint8_t> rgba(4 * width * height, 200);
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
+        },
+        &out, width, height, 4, rgba.data(), 4 * width);
+    return out;
+}
+
+TEST(LoadModel, ReadsTheFirstMeshWithItsTexture) {
+    TempDir dir;
+    gfx3d_mesh m{};
+    gfx3d_load_model(dir.write("tri.obj", kTriangleObj).c_str(),
+                     dir.write("tex.png", png_bytes(4, 2)).c_str(), &m);
+    ASSERT_EQ(m.vertex_count, 3u);
+    ASSERT_EQ(m.face_count, 1u);
+    ASSERT_NE(m.texture.data, nullptr);
+    EXPECT_EQ(m.texture.width, 4);
+    std::multiset<std::pair<int, int>> texels;
+    for (uint32_t i = 0; i < 3; i++) texels.insert({m.vertices[i].u, m.vertices[i].v});
+    EXPECT_EQ(texels, (std::multiset<std::pair<int, int>>{{0, 2}, {4, 2}, {2, 0}}));
+    // The file's own winding: (-0.5,-0.5), (0.5,-0.5), (0,0.5) runs counter-clockwise seen
+    // from the viewer, so the face is culled; the demo's flags would flip it.
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0, -1, 3});
+    RenderTarget t;
+    gfx3d_flat_mesh(t.dest(), t.depth(), m, &model, 0xFFFFFFFF);
+    EXPECT_TRUE(t.drawn().empty());
+    release_mesh(&m);
+}
+
+TEST(LoadModel, NullTexturePathKeepsTheTexture) {
+    TempDir dir;
+    uint8_t texel[4] = {};
+    gfx3d_mesh m{};
+    m.texture = {texel, 10, 20};
+    gfx3d_load_model(dir.write("tri.obj", kTriangleObj).c_str(), nullptr, &m);
+    EXPECT_EQ(m.texture.data, texel);
+    EXPECT_EQ(m.texture.width, 10);
+    int max_u = 0;
+    for (uint32_t i = 0; i < m.vertex_count; i++) max_u = std::max(max_u, m.vertices[i].u);
+    EXPECT_EQ(max_u, 10);
+    m.texture = {};
+    release_mesh(&m);
+}
+
+// A bad model or picture: at most the one import failure line, and drawing stays in bounds.
+struct BadFileCase {
+    const char* name;
+    const char* obj;  // null: no model file
+    std::optional<std::string> png;  // nullopt: no picture file
+    bool import_fails;
+    bool loads_texture;
+    uint32_t faces;  // triangles read
+    friend void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadFiles : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadFiles, PrintAtMostTheImportLineAndDrawInBounds) {
+    const BadFileCase& c = GetParam();
+    TempDir dir;
+    const std::string obj = c.obj ? dir.write("m.obj", c.obj) : dir.file("missing.obj");
+    const std::string png = c.png ? dir.write("t.png", *c.png) : dir.file("missing.png");
+    gfx3d_mesh m{};
+    testing::internal::CaptureStdout();
+    gfx3d_load_model(obj.c_str(), png.c_str(), &m);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (c.import_fails) {
+        EXPECT_EQ(out.rfind("obj import failed: ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+        EXPECT_EQ(m.vertex_count, 0u);
+        EXPECT_EQ(m.face_count, 0u);
+    } else {
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(m.texture.data != nullptr, c.loads_texture);
+    EXPECT_EQ(m.face_count, c.faces);
+
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0.1, -0.8, 2});
+    mat3 normal;
+    mat4_to_inverse_transpose_mat3(&model, &normal);
+    RenderTarget t;
+    for (int turn = 0; turn < 2; turn++) {
+        mat4_rotate_y(&model, 3.0);  // both windings
+        gfx3d_gouraud_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 1, 1}, 0xFFFFFFFF);
+        gfx3d_gouraud_tex_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 1, 1});
+        gfx3d_flat_mesh(t.dest(), t.depth(), m, &model, 0xFFFFFFFF);
+    }
+    EXPECT_TRUE(t.guards_intact());
+    release_mesh(&m);
+}
+
+const std::string kPng = png_bytes(4, 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadFiles,
+    testing::Values(
+        BadFileCase{"good", kTriangleObj, kPng, false, true, 1},
+        BadFileCase{"missing_model", nullptr, kPng, true, true, 0},
+        BadFileCase{"empty_model", "", kPng, true, true, 0},
+        BadFileCase{"garbage_model", "\x01\x02\xff\xfe garbage \x7f\n###\n", kPng, false, true, 0},
+        BadFileCase{"truncated_model", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2", kPng, false, true, 0},
+        BadFileCase{"face_past_the_vertices", "v 0 0 0\nv 1 0 0\nf 1 2 9\n", kPng, true, true, 0},
+        BadFileCase{"no_normals_no_texels", "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nf 1 3 2\nf 1 2 3\n",
+                    kPng, false, true, 2},
+        BadFileCase{"nan_coordinates", "v nan nan nan\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 3 2\n",
+                    kPng, false, true, 2},
+        BadFileCase{"huge_coordinates",
+                    "v -1e38 -1e38 0\nv 1e38 -1e38 1e38\nv 0 3e38 0\nf 1 2 3\nf 1 3 2\n", kPng,
+                    false, true, 2},
+        BadFileCase{"missing_picture", kTriangleObj, std::nullopt, false, false, 1},
+        BadFileCase{"empty_picture", kTriangleObj, "", false, false, 1},
+        BadFileCase{"one_byte_picture", kTriangleObj, " ", false, false, 1},
+        BadFileCase{"truncated_picture", kTriangleObj, kPng.substr(0, 40), false, false, 1},
+        BadFileCase{"garbage_picture", kTriangleObj, "\x89PNG garbage garbage garbage", false,
+                    false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
