@@ -49,13 +49,19 @@ void finish_grid(Grid& g) {
     V3 centre;
     for (V3 p : g.points) centre = centre + p;
     centre = centre * (1.0 / double(g.points.size()));
-    double volume = 0;
+    // With normals given, the quads turn to agree with them; otherwise outward, so that the
+    // surface encloses a positive volume.
+    bool given = false;
+    for (V3 n : g.normals) given = given || length(n) > 0;
+    double volume = 0, agreement = 0;
     for_each_quad(g, 0, quad_rows(g), 0, quad_cols(g), [&](Quad q) {
         V3 a = g.points[q.i00] - centre, b = g.points[q.i01] - centre;
         V3 c = g.points[q.i11] - centre, d = g.points[q.i10] - centre;
         volume += dot(a, cross(b, c)) + dot(a, cross(c, d));
+        V3 n = g.normals[q.i00] + g.normals[q.i01] + g.normals[q.i11] + g.normals[q.i10];
+        agreement += dot(n, cross(b - a, c - a) + cross(c - a, d - a));
     });
-    g.flip = volume < 0;
+    g.flip = given ? agreement < 0 : volume < 0;
 
     std::vector<V3> sum(g.points.size());
     for_each_quad(g, 0, quad_rows(g), 0, quad_cols(g), [&](Quad q) {

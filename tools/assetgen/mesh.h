@@ -53,9 +53,10 @@ struct Grid {
 };
 
 Grid make_grid(int rows, int cols, bool wrap_cols, bool wrap_rows = false);
-// Turns the quads outward (a closed surface encloses positive volume) and fills every normal
-// left at zero from the area-weighted normals of the faces around it; a row whose points all
-// coincide (a pole) shares one normal.
+// Turns the quads to face the way the given normals point or, without normals, outward (the
+// surface encloses positive volume); then fills every normal left at zero from the
+// area-weighted normals of the faces around it. A row whose points all coincide (a pole) shares
+// one normal.
 void finish_grid(Grid& g);
 // Emits the quads of rows [r0, r1) and columns [c0, c1) (-1: to the end) into `part`.
 void emit_grid(const Grid& g, Part& part, int r0 = 0, int r1 = -1, int c0 = 0, int c1 = -1);

@@ -22,7 +22,7 @@ V3 rounded_rect_point(double half_w, double half_h, double radius, double a) {
 void add_back(Part& part) {
     // Sections from the case's rear face to the small back plate, closed by a flat plate.
     const int sections = 6, around = 48;
-    Grid g = make_grid(sections + 2, around, true);
+    Grid g = make_grid(sections + 1, around, true);
     for (int r = 0; r <= sections; r++) {
         double k = double(r) / sections;
         double ease = k * k;
@@ -36,8 +36,15 @@ void add_back(Part& part) {
             g.at(r, c) = {p.x, p.y + y, z};
         }
     }
-    for (int c = 0; c < around; c++) g.at(sections + 1, c) = {0, 0.05, -0.67};
     add_surface(part, g);
+    // The back plate, flat, with an edge of its own.
+    Grid plate = make_grid(2, around, true);
+    for (int c = 0; c < around; c++) {
+        plate.at(0, c) = g.at(sections, c);
+        plate.at(1, c) = {0, 0.05, -0.67};
+        plate.normal_at(0, c) = plate.normal_at(1, c) = {0, 0, -1};
+    }
+    add_surface(part, plate);
 }
 
 }  // namespace
@@ -56,7 +63,7 @@ void build_monitor(Model& body, Model& screen, int screen_width, int screen_heig
 
     const double half_h = kScreenHalfW * screen_height / screen_width;
     add_rounded_box(dark, {0, kScreenY, kFront}, {kScreenHalfW + 0.05, half_h + 0.05, 0.012},
-                    0.03, 2);
+                    0.012, 2);
     for (int k = 0; k < 3; k++)  // buttons
         add_rounded_box(dark, {0.52 - 0.08 * k, -0.4, kFront}, {0.025, 0.025, 0.015}, 0.01, 2);
     add_rounded_box(dark, {-0.5, -0.4, kFront}, {0.05, 0.018, 0.012}, 0.01, 2);  // power switch
@@ -92,16 +99,14 @@ void build_monitor(Model& body, Model& screen, int screen_width, int screen_heig
             g.s[i] = (0.5 + fx * (screen_width - 1)) / screen_width;
             g.t[i] = (0.5 + fy * (screen_height - 1)) / screen_height;
         }
-    finish_grid(g);
-    // An open patch: it must face +z whatever its enclosed-volume sign says.
-    g.flip = false;
-    emit_grid(g, glass);
+    add_surface(glass, g);
 
     finalize(body);
     finalize(screen);
     Model both = body;
     both.parts.push_back(glass);
-    double fit = 0.97 / max_radius(both);
+    // Smaller than the unit sphere: it turns its deep back toward the viewer at depth 2.
+    double fit = 0.85 / max_radius(both);
     scale_model(body, fit);
     scale_model(screen, fit);
     finalize(body);

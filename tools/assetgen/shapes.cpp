@@ -62,6 +62,7 @@ void add_triangle(Part& part, V3 a, V3 b, V3 c, V3 facing) {
 void add_rounded_box(Part& part, V3 centre, V3 half, double radius, int segments) {
     // A sphere lattice split at the box's mid-planes: the duplicated rows and columns at the
     // splits are pulled apart by the inner box and span the flat faces between them.
+    radius = std::min({radius, half.x, half.y, half.z});  // a larger one would turn it inside out
     V3 inner = half - V3{radius, radius, radius};
     int per_quarter = segments + 1;
     Grid g = make_grid(2 * per_quarter, 4 * per_quarter, true);
