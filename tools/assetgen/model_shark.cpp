@@ -55,7 +55,7 @@ void add_fin(Part& part, V3 root, V3 bend, V3 tip, double chord, double thicknes
              V3 chord_side) {
     add_surface(part, tube([&](double u) { return bezier(root, bend, tip, u); },
                            [&](double u) {
-                               double taper = u >= 1 ? 0 : std::pow(1 - u, 0.7);
+                               double taper = u >= 1 ? 0 : std::pow(1 - u, 0.45);
                                return Section{chord * taper * (0.6 + 0.4 * std::sin(kPi * (0.3 + 0.7 * u))),
                                               thickness * std::sqrt(1 - u)};
                            },
@@ -89,30 +89,30 @@ Model build_shark() {
 
     for (double side : {-1.0, 1.0}) {
         V3 at = body_point(0.13, side * 2.0, 0.005);
-        add_surface(eyes, ellipsoid(at, {0.045, 0.05, 0.035}, 8, 12));
+        add_surface(eyes, ellipsoid(at, {0.055, 0.06, 0.045}, 8, 12));
         for (int k = 0; k < 3; k++) {
             double u = 0.25 + 0.035 * k;
             add_cord(pink, u, u + 0.01, side * 1.25, side * 1.95, -0.01, 0.013);
         }
         // Pectoral, pelvic fins.
         add_fin(fins, body_point(0.33, side * 0.9, -0.08), body_point(0.4, side * 1.1, 0.15) + V3{0, -0.05, 0},
-                body_point(0.5, side * 1.0, 0.4) + V3{0, -0.18, 0}, 0.13, 0.04, {1, 0, 0});
+                body_point(0.5, side * 1.0, 0.4) + V3{0, -0.18, 0}, 0.19, 0.06, {1, 0, 0});
         add_fin(fins, body_point(0.68, side * 0.8, -0.04), body_point(0.72, side * 0.9, 0.06),
-                body_point(0.77, side * 0.8, 0.16) + V3{0, -0.04, 0}, 0.06, 0.025, {1, 0, 0});
+                body_point(0.77, side * 0.8, 0.16) + V3{0, -0.04, 0}, 0.08, 0.035, {1, 0, 0});
     }
     add_cord(pink, 0.085, 0.085, -1.05, 1.05, 0.04, 0.02);
 
     // Dorsal, second dorsal and anal fins, then the two lobes of the tail.
     add_fin(fins, body_point(0.42, kPi, -0.08), body_point(0.47, kPi, 0.2),
-            body_point(0.6, kPi, 0.38), 0.2, 0.05, {1, 0, 0});
+            body_point(0.6, kPi, 0.36), 0.27, 0.075, {1, 0, 0});
     add_fin(fins, body_point(0.8, kPi, -0.03), body_point(0.83, kPi, 0.05),
             body_point(0.87, kPi, 0.11), 0.06, 0.025, {1, 0, 0});
     add_fin(fins, body_point(0.8, 0, -0.03), body_point(0.82, 0, 0.04),
             body_point(0.86, 0, 0.09), 0.05, 0.022, {1, 0, 0});
     V3 tail = {body_x(0.95), body_y(0.95), 0};
-    add_fin(fins, tail, tail + V3{-0.2, 0.15, 0}, tail + V3{-0.38, 0.46, 0}, 0.16, 0.04,
+    add_fin(fins, tail, tail + V3{-0.2, 0.15, 0}, tail + V3{-0.38, 0.46, 0}, 0.22, 0.065,
             {1, 0, 0});
-    add_fin(fins, tail, tail + V3{-0.16, -0.08, 0}, tail + V3{-0.26, -0.3, 0}, 0.12, 0.035,
+    add_fin(fins, tail, tail + V3{-0.16, -0.08, 0}, tail + V3{-0.26, -0.3, 0}, 0.17, 0.055,
             {1, 0, 0});
 
     // A party cone on top of the head, with a rolled brim and a pompom.

@@ -57,5 +57,6 @@ bool write_music(const std::string& path) {
         }
     }
     apply_echo(mix, 3 * kSamplesPerStep, 0.4, 0.5);
+    saturate(mix, 1.6);
     return write_wav(path, mix, 0.85);  // -1.4 dBFS
 }

@@ -35,7 +35,8 @@ double oscillator(Wave wave, double phase, double dt) {
             double v = phase < duty ? 1 : -1;
             v += blep(phase, dt);
             double shifted = phase - duty + (phase < duty ? 1 : 0);
-            return v - blep(shifted, dt);
+            // Less the pulse's mean, 2 * duty - 1: no offset to thump at each note's ends.
+            return v - blep(shifted, dt) - (2 * duty - 1);
         }
     }
     return 0;
@@ -138,6 +139,15 @@ void apply_echo(LoopMix& mix, int delay, double feedback, double wet) {
                 mix.right[i] += out_r * wet;
             }
         }
+}
+
+void saturate(LoopMix& mix, double drive) {
+    double highest = 0;
+    for (int i = 0; i < mix.length; i++)
+        highest = std::max({highest, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
+    if (highest == 0) return;
+    for (std::vector<double>* channel : {&mix.left, &mix.right})
+        for (double& x : *channel) x = std::tanh(drive * x / highest);
 }
 
 namespace {

@@ -44,6 +44,10 @@ void render_hat(LoopMix& mix, int64_t start, double gain, double length, uint64_
 // sound, as it sounds once the loop has already played through once.
 void apply_echo(LoopMix& mix, int delay, double feedback, double wet);
 
+// Rounds off the loudest peaks (the kick on the bass) with a tanh curve, which lifts everything
+// else relative to them once the peak is scaled back to full.
+void saturate(LoopMix& mix, double drive);
+
 // Scales the mix so that its peak sits at `peak` of full scale and writes it as 16-bit stereo
 // PCM WAV; false when the file cannot be written.
 bool write_wav(const std::string& path, const LoopMix& mix, double peak);
