@@ -15,7 +15,8 @@ int main(int argc, char* argv[]) {
     const auto start = clock::now();
     audioinit();
     const bool blocked = clock::now() - start > std::chrono::seconds(1);
-    while (clock::now() - start < run_for) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (clock::now() - start < run_for)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     SDL_Quit();
     return blocked ? 2 : 0;
 }

@@ -39,8 +39,12 @@ std::vector<Frame> test_tune(int frames) {
     return tune;
 }
 
-void put32(std::ofstream& out, uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
-void put16(std::ofstream& out, uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
+void put32(std::ofstream& out, uint32_t v) {
+    out.write(reinterpret_cast<const char*>(&v), 4);
+}
+void put16(std::ofstream& out, uint16_t v) {
+    out.write(reinterpret_cast<const char*>(&v), 2);
+}
 
 // 44100 Hz, 16-bit stereo PCM (the host is little-endian, as WAV is).
 void write_wav(const fs::path& file, const std::vector<Frame>& tune) {
@@ -70,8 +74,9 @@ std::string read_text(const fs::path& file) {
 // What SDL's disk driver itself announces on stderr when it opens; anything else is ours.
 std::string without_disk_driver_notice(const std::string& err, const fs::path& capture) {
     std::string rest = err;
-    for (const std::string& line : {std::string("CRITICAL: You are using the SDL disk i/o audio driver!\n"),
-                                   "CRITICAL:  Writing to file [" + capture.string() + "].\n"})
+    for (const std::string& line :
+         {std::string("CRITICAL: You are using the SDL disk i/o audio driver!\n"),
+          "CRITICAL:  Writing to file [" + capture.string() + "].\n"})
         if (const size_t at = rest.find(line); at != std::string::npos) rest.erase(at, line.size());
     return rest;
 }
@@ -118,10 +123,12 @@ ProbeRun run_probe(const fs::path& dir, int run_ms, bool disk = true) {
 }
 
 // SDL_mixer scales by volume / 128 in integer arithmetic: half volume halves toward zero.
-bool is_half_of(int16_t played, int16_t sample) { return std::abs(played - sample * 64 / 128) <= 1; }
+bool is_half_of(int16_t played, int16_t sample) {
+    return std::abs(played - sample * 64 / 128) <= 1;
+}
 
 class Music : public testing::Test {
-protected:
+  protected:
     fs::path dir = make_temp_dir("music");
     void TearDown() override { fs::remove_all(dir); }
 };
@@ -168,22 +175,23 @@ TEST_P(MissingMusic, RunsOnSilentlyAndPrintsNothing) {
     for (const Frame& f : run.played) ASSERT_TRUE(f.left == 0 && f.right == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MissingMusic,
-    testing::Values(
-        BrokenCase{"missing", [](const fs::path&) {}},
-        BrokenCase{"empty",
-                   [](const fs::path& f) {
-                       fs::create_directories(f.parent_path());
-                       std::ofstream{f};
-                   }},
-        BrokenCase{"not_a_wav",
-                   [](const fs::path& f) {
-                       fs::create_directories(f.parent_path());
-                       std::ofstream{f} << "RIFF but not really a wave file";
-                   }},
-        BrokenCase{"a_directory", [](const fs::path& f) { fs::create_directories(f); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, MissingMusic,
+                         testing::Values(BrokenCase{"missing", [](const fs::path&) {}},
+                                         BrokenCase{"empty",
+                                                    [](const fs::path& f) {
+                                                        fs::create_directories(f.parent_path());
+                                                        std::ofstream{f};
+                                                    }},
+                                         BrokenCase{"not_a_wav",
+                                                    [](const fs::path& f) {
+                                                        fs::create_directories(f.parent_path());
+                                                        std::ofstream{f}
+                                                            << "RIFF but not really a wave file";
+                                                    }},
+                                         BrokenCase{
+                                             "a_directory",
+                                             [](const fs::path& f) { fs::create_directories(f); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever SDL finds as the default device (none at all on a machine without sound), starting
 // without a music file says nothing.

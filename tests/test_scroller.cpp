@@ -21,7 +21,8 @@ constexpr uint32_t kUntouched = 0x12345678;
 void reference_frame(std::vector<uint32_t>& dest, const std::vector<uint8_t>& strip, int64_t h,
                      int32_t position, uint32_t ticks) {
     for (int64_t i = 0; i < 640; i++) {
-        const double wave = std::sin(static_cast<double>(i) / 80.0 - static_cast<double>(ticks) / 400.0);
+        const double wave =
+            std::sin(static_cast<double>(i) / 80.0 - static_cast<double>(ticks) / 400.0);
         const int64_t top = 320 - h / 2 + static_cast<int32_t>(wave * 16.0);
         for (int64_t j = 0; j < h; j++) {
             const int64_t p = position * h + 12800 + i * h + j;
@@ -34,10 +35,12 @@ void reference_frame(std::vector<uint32_t>& dest, const std::vector<uint8_t>& st
 }
 
 // Sets scrlval so that the next frame draws at `position`.
-void aim_at(int32_t position) { scrlval = position == 0 ? 8499.0 : position - 3.0; }
+void aim_at(int32_t position) {
+    scrlval = position == 0 ? 8499.0 : position - 3.0;
+}
 
 class Scroller : public testing::Test {
-protected:
+  protected:
     std::vector<uint32_t> frame = std::vector<uint32_t>(GFX_BUFFER_PIXELS, kUntouched);
     FontSheet sheet;
 
@@ -81,14 +84,13 @@ TEST_P(ScrollPosition, StepsByThreeAndWrapsPast8500) {
     EXPECT_EQ(scrlval, GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, ScrollPosition,
-    testing::Values(PositionCase{"first_frame", 0.0, 1, 3.0},
-                    PositionCase{"last_before_wrap", 8496.0, 1, 8499.0},
-                    PositionCase{"wraps_to_zero", 8499.0, 1, 0.0},
-                    PositionCase{"one_cycle_less_one", 0.0, 2833, 8499.0},
-                    PositionCase{"cycle_of_2834_frames", 0.0, 2834, 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, ScrollPosition,
+                         testing::Values(PositionCase{"first_frame", 0.0, 1, 3.0},
+                                         PositionCase{"last_before_wrap", 8496.0, 1, 8499.0},
+                                         PositionCase{"wraps_to_zero", 8499.0, 1, 0.0},
+                                         PositionCase{"one_cycle_less_one", 0.0, 2833, 8499.0},
+                                         PositionCase{"cycle_of_2834_frames", 0.0, 2834, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Where the band lies --------------------------------------------------------------------
 
@@ -104,7 +106,8 @@ class TopRow : public Scroller, public testing::WithParamInterface<TopRowCase> {
 
 TEST_P(TopRow, FollowsTruncatedWave) {
     const TopRowCase& c = GetParam();
-    load(make_font(c.height, ink_everywhere), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    load(make_font(c.height, ink_everywhere),
+         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
     draw(3, c.ticks);
     const std::vector<int> rows = rows_written(c.column);
     ASSERT_EQ(rows.size(), static_cast<size_t>(c.height));
@@ -117,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TopRowCase{"h16_base_row", 16, 0, 0, 312},
                     TopRowCase{"h20_base_row", 20, 0, 0, 310},
                     TopRowCase{"h15_half_height_truncates", 15, 0, 0, 313},
-                    TopRowCase{"column_40_offset_7", 20, 0, 40, 317},     // 7.67
-                    TopRowCase{"column_600_offset_15", 20, 0, 600, 325},  // 15.008
-                    TopRowCase{"trough_truncates_to_minus_15", 20, 628, 0, 295},  // -15.99999
-                    TopRowCase{"ticks_1000_column_123", 20, 1000, 123, 297},     // -13.13
+                    TopRowCase{"column_40_offset_7", 20, 0, 40, 317},              // 7.67
+                    TopRowCase{"column_600_offset_15", 20, 0, 600, 325},           // 15.008
+                    TopRowCase{"trough_truncates_to_minus_15", 20, 628, 0, 295},   // -15.99999
+                    TopRowCase{"ticks_1000_column_123", 20, 1000, 123, 297},       // -13.13
                     TopRowCase{"largest_tick_count", 20, 4294967295u, 639, 317}),  // 7.95
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -133,7 +136,8 @@ class BandRows : public Scroller, public testing::WithParamInterface<BandCase> {
 
 TEST_P(BandRows, StayWithinWaveBounds) {
     const BandCase& c = GetParam();
-    load(make_font(c.height, ink_everywhere), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    load(make_font(c.height, ink_everywhere),
+         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
     int seen_top = 1 << 30, seen_bottom = -1;
     for (uint32_t ticks = 0; ticks < 2600; ticks += 50) {
         std::fill(frame.begin(), frame.end(), kUntouched);
@@ -166,7 +170,8 @@ class PixelValue : public Scroller, public testing::WithParamInterface<PixelCase
 
 TEST_P(PixelValue, IsTheNegatedByte) {
     const uint8_t v = GetParam().byte;
-    load(make_font(20, [v](int, int, int) { return v; }), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    load(make_font(20, [v](int, int, int) { return v; }),
+         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
     draw(3, 0);  // strip columns 643..1282: all glyph columns
     for (int x = 0; x < 640; x += 13) {
         const std::vector<int> rows = rows_written(x);
@@ -257,18 +262,17 @@ const std::string kLong = std::string(36, ' ') + std::string(468, 'M') + std::st
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, WholeFrame,
-    testing::Values(
-        FrameCase{"h20_576_characters", 20, 944, kLong},
-        FrameCase{"h16_576_characters", 16, 944, kLong},
-        FrameCase{"h15_columns_straddle", 15, 944, kLong},
-        FrameCase{"h40_limited", 40, 944, kLong},
-        FrameCase{"font_wider_than_glyph_set", 20, 1000, kLong},
-        FrameCase{"short_message_reads_past_strip", 20, 944, "HI THERE"},
-        FrameCase{"empty_message", 20, 944, ""},
-        FrameCase{"codes_outside_font_skipped", 20, 944,
-                  std::string("A\x01[`\x7F\xC3\xA9Z \x1F") + std::string(600, 'Q')},
-        FrameCase{"band_above_buffer_start", 700, 944, "AB"},
-        FrameCase{"band_beyond_buffer_end", 5200, 944, "A"}),
+    testing::Values(FrameCase{"h20_576_characters", 20, 944, kLong},
+                    FrameCase{"h16_576_characters", 16, 944, kLong},
+                    FrameCase{"h15_columns_straddle", 15, 944, kLong},
+                    FrameCase{"h40_limited", 40, 944, kLong},
+                    FrameCase{"font_wider_than_glyph_set", 20, 1000, kLong},
+                    FrameCase{"short_message_reads_past_strip", 20, 944, "HI THERE"},
+                    FrameCase{"empty_message", 20, 944, ""},
+                    FrameCase{"codes_outside_font_skipped", 20, 944,
+                              std::string("A\x01[`\x7F\xC3\xA9Z \x1F") + std::string(600, 'Q')},
+                    FrameCase{"band_above_buffer_start", 700, 944, "AB"},
+                    FrameCase{"band_beyond_buffer_end", 5200, 944, "A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Fonts that cannot be used ----------------------------------------------------------------
@@ -296,14 +300,13 @@ TEST_P(UnusableFont, DrawsNothingAndReadsNothing) {
     EXPECT_TRUE(untouched());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, UnusableFont,
-    testing::Values(UnusableCase{"missing", 0, 0, false},
-                    UnusableCase{"narrower_than_glyph_set", 943, 1, true},
-                    UnusableCase{"no_rows", 944, 0, true},
-                    UnusableCase{"negative_size", -944, -20, true},
-                    UnusableCase{"strip_beyond_2_gib", 944, 4000000, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fonts, UnusableFont,
+                         testing::Values(UnusableCase{"missing", 0, 0, false},
+                                         UnusableCase{"narrower_than_glyph_set", 943, 1, true},
+                                         UnusableCase{"no_rows", 944, 0, true},
+                                         UnusableCase{"negative_size", -944, -20, true},
+                                         UnusableCase{"strip_beyond_2_gib", 944, 4000000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scroller, HugeBandHeightStaysInsideBufferWithoutOverflow) {
     // A strip far shorter than the height claims: every read lies past its end and draws as
@@ -328,7 +331,7 @@ TEST_F(Scroller, HugeBandHeightStaysInsideBufferWithoutOverflow) {
 // ---- Loading the font sheet from disk ---------------------------------------------------------
 
 class FontFile : public Scroller {
-protected:
+  protected:
     std::filesystem::path dir = make_temp_dir("scroller");
     std::filesystem::path previous = std::filesystem::current_path();
     void SetUp() override { std::filesystem::current_path(dir); }

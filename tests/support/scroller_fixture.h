@@ -25,7 +25,9 @@ FontSheet make_font(int height, Pixel pixel, int width = 944) {
     return s;
 }
 
-inline uint8_t ink_everywhere(int, int, int) { return 255; }
+inline uint8_t ink_everywhere(int, int, int) {
+    return 255;
+}
 
 // Background and ink of varied values, different in every glyph, column and row.
 inline uint8_t glyph_pattern(int glyph, int column, int row) {
