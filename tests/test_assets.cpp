@@ -134,10 +134,11 @@ TEST_P(Model, FitsItsPlaceInTheScene) {
     }
 }
 
+class ScreenModel : public Model {};
+
 // The screens' texture coordinates stay on texel centres, so no fetch leaves the picture.
-TEST_P(Model, ScreenTextureCoordinatesStayInsideThePicture) {
+TEST_P(ScreenModel, TextureCoordinatesStayInsideThePicture) {
     const ModelCase& c = GetParam();
-    if (!c.texture) GTEST_SKIP() << "not textured";
     int w = 0, h = 0, comp = 0;
     ASSERT_TRUE(stbi_info(asset(c.texture).c_str(), &w, &h, &comp));
     const aiMesh* mesh = scene->mMeshes[0];
@@ -227,11 +228,18 @@ TEST_P(Model, FacesTowardTheViewerPassTheBackFaceTest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, Model, testing::ValuesIn(kModels),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
-                         });
+std::string case_name(const testing::TestParamInfo<ModelCase>& info) {
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.'));
+}
+INSTANTIATE_TEST_SUITE_P(Assets, Model, testing::ValuesIn(kModels), case_name);
+std::vector<ModelCase> textured_models() {
+    std::vector<ModelCase> out;
+    for (const ModelCase& c : kModels)
+        if (c.texture) out.push_back(c);
+    return out;
+}
+INSTANTIATE_TEST_SUITE_P(Assets, ScreenModel, testing::ValuesIn(textured_models()), case_name);
 
 // ---- Pictures and font -----------------------------------------------------------------------
 

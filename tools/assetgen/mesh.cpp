@@ -12,6 +12,15 @@ V3 normalized(V3 a) {
     return l > 0 ? a * (1.0 / l) : V3{};
 }
 
+Model make_model(std::initializer_list<const char*> part_names) {
+    Model m;
+    for (const char* name : part_names) {
+        m.parts.emplace_back();
+        m.parts.back().name = name;
+    }
+    return m;
+}
+
 Grid make_grid(int rows, int cols, bool wrap_cols, bool wrap_rows) {
     Grid g;
     g.rows = rows;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct Part {
 struct Model {
     std::vector<Part> parts;  // in the order the importer must yield them
 };
+Model make_model(std::initializer_list<const char*> part_names);  // empty parts, so named
 
 // A rows x cols lattice of points; columns wrap around when `wrap_cols` (a surface of
 // revolution, a tube), rows when `wrap_rows` (a torus). Quads run (r,c) (r,c+1) (r+1,c+1)

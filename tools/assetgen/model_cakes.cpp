@@ -1,5 +1,5 @@
-// Two birthday cakes. Origin at the centre of the base, y up; about 2.5 units across and
-// 2.3 high with the candle flames.
+// Two birthday cakes. Origin at the centre of the base, y up; 2.5 units across and about 2.4
+// high with the candle flames.
 #include <cmath>
 
 #include "models.h"
@@ -135,11 +135,8 @@ void add_candle(const CandleParts& p, V3 base, double radius, double height, dou
 }  // namespace
 
 Model build_quillon_cake() {
-    Model m;
-    m.parts.resize(6);
-    const char* names[6] = {"sponge", "board_and_wicks", "icing", "berries_and_piping", "candles",
-                            "flames"};
-    for (int k = 0; k < 6; k++) m.parts[k].name = names[k];
+    Model m = make_model(
+        {"sponge", "board_and_wicks", "icing", "berries_and_piping", "candles", "flames"});
     Part &sponge = m.parts[0], &dark = m.parts[1], &icing = m.parts[2], &purple = m.parts[3];
     Random rnd(0x51011077);
 
@@ -159,9 +156,9 @@ Model build_quillon_cake() {
     CandleParts parts{m.parts[4], dark, m.parts[5]};
     for (int k = 0; k < 5; k++) {
         double a = 2 * kPi * k / 5 + 0.3;
-        add_candle(parts, {0.42 * std::sin(a), 1.27, 0.42 * std::cos(a)}, 0.055, 0.5, 0);
+        add_candle(parts, {0.42 * std::sin(a), 1.27, 0.42 * std::cos(a)}, 0.055, 0.58, 0);
     }
-    add_candle(parts, {0, 1.27, 0}, 0.065, 0.62, 0);
+    add_candle(parts, {0, 1.27, 0}, 0.065, 0.74, 0);
     finalize(m);
     return m;
 }
@@ -188,10 +185,8 @@ void add_rosette(Part& part, V3 base, double radius, double height) {
 }  // namespace
 
 Model build_mowl_cake() {
-    Model m;
-    m.parts.resize(6);
-    const char* names[6] = {"sponge", "chocolate_and_wicks", "stand", "cream", "flames", "candles"};
-    for (int k = 0; k < 6; k++) m.parts[k].name = names[k];
+    Model m =
+        make_model({"sponge", "chocolate_and_wicks", "stand", "cream", "flames", "candles"});
     Part &sponge = m.parts[0], &chocolate = m.parts[1], &stand = m.parts[2], &cream = m.parts[3];
     Random rnd(0x3014177);
 
@@ -228,7 +223,7 @@ Model build_mowl_cake() {
     CandleParts parts{m.parts[5], chocolate, m.parts[4]};
     for (int k = 0; k < 4; k++) {
         double a = 2 * kPi * k / 4 + kPi / 4;
-        add_candle(parts, {0.36 * std::sin(a), 1.36, 0.36 * std::cos(a)}, 0.06, 0.55, 40);
+        add_candle(parts, {0.36 * std::sin(a), 1.36, 0.36 * std::cos(a)}, 0.06, 0.66, 40);
     }
     finalize(m);
     return m;

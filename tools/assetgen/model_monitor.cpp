@@ -50,10 +50,7 @@ void add_back(Part& part) {
 }  // namespace
 
 void build_monitor(Model& body, Model& screen, int screen_width, int screen_height) {
-    body.parts.resize(3);
-    body.parts[0].name = "case";
-    body.parts[1].name = "bezel";
-    body.parts[2].name = "surround_vents_buttons";
+    body = make_model({"case", "bezel", "surround_vents_buttons"});
     Part &shell = body.parts[0], &bezel = body.parts[1], &dark = body.parts[2];
 
     add_rounded_box(shell, {0, 0.05, 0.2}, {0.64, 0.52, 0.28}, 0.07, 3);
@@ -76,9 +73,8 @@ void build_monitor(Model& body, Model& screen, int screen_width, int screen_heig
 
     // The glass: a slightly bulging patch over the surround, texture coordinates at texel
     // centres so that every fetch lands inside the picture.
-    screen.parts.resize(1);
+    screen = make_model({"screen"});
     Part& glass = screen.parts[0];
-    glass.name = "screen";
     glass.textured = true;
     const int cols = 17, rows = 13;
     Grid g = make_grid(rows, cols, false);

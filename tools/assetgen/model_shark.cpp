@@ -12,7 +12,7 @@ namespace {
 double body_radius(double u) {
     if (u < 0.3) return 0.36 * std::sqrt(std::max(0.0, 1 - std::pow((0.3 - u) / 0.3, 2)));
     double k = (u - 0.3) / 0.7;
-    return 0.36 * (1 - 0.82 * std::pow(k, 1.4)) * (u > 0.97 ? std::sqrt((1 - u) / 0.03) : 1);
+    return 0.36 * (1 - 0.74 * std::pow(k, 1.5)) * (u > 0.97 ? std::sqrt((1 - u) / 0.03) : 1);
 }
 double body_x(double u) { return 1.0 - 2.0 * u; }
 double body_y(double u) { return -0.03 + 0.12 * u * u; }
@@ -79,10 +79,7 @@ void add_cord(Part& part, double u0, double u1, double phi0, double phi1, double
 }  // namespace
 
 Model build_shark() {
-    Model m;
-    m.parts.resize(6);
-    const char* names[6] = {"eyes", "belly", "body", "fins", "party_hat", "mouth_and_gills"};
-    for (int k = 0; k < 6; k++) m.parts[k].name = names[k];
+    Model m = make_model({"eyes", "belly", "body", "fins", "party_hat", "mouth_and_gills"});
     Part &eyes = m.parts[0], &fins = m.parts[3], &hat = m.parts[4], &pink = m.parts[5];
 
     add_body(m.parts[2], m.parts[1]);

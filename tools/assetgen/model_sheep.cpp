@@ -6,10 +6,7 @@
 #include "shapes.h"
 
 Model build_sheep() {
-    Model m;
-    m.parts.resize(2);
-    m.parts[0].name = "head_and_legs";
-    m.parts[1].name = "wool";
+    Model m = make_model({"head_and_legs", "wool"});
     Part &dark = m.parts[0], &wool = m.parts[1];
 
     // Wool: an ellipsoid pushed out into curly lumps.
