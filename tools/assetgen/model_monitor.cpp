@@ -30,7 +30,7 @@ void add_back(Part& part) {
         double z = -0.05 - 0.62 * k;
         double y = 0.08 - 0.03 * k;
         for (int c = 0; c < around; c++) {
-            // Corners get more points: offset the angle by a quarter step per quadrant.
+            // Half a step off the axes: on an axis the corner a point belongs to is ambiguous.
             double a = 2 * kPi * (c + 0.5) / around;
             V3 p = rounded_rect_point(hw, hh, 0.12 - 0.04 * ease, a);
             g.at(r, c) = {p.x, p.y + y, z};

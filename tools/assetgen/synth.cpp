@@ -42,16 +42,17 @@ double oscillator(Wave wave, double phase, double dt) {
     return 0;
 }
 
+// Attack, decay and sustain while the note is held.
+double held_level(const Tone& t, double time) {
+    if (time < t.attack) return time / t.attack;
+    if (time < t.attack + t.decay) return 1 - (1 - t.sustain) * (time - t.attack) / t.decay;
+    return t.sustain;
+}
+
+// After the hold, a linear release from wherever the note had got to.
 double envelope(const Tone& t, double time, double hold) {
-    double level = time < t.attack ? time / t.attack
-                   : time < t.attack + t.decay
-                       ? 1 - (1 - t.sustain) * (time - t.attack) / t.decay
-                       : t.sustain;
-    if (time > hold) {
-        double at_release = hold < t.attack ? hold / t.attack : envelope(t, hold, 1e9);
-        level = std::min(level, at_release * std::max(0.0, 1 - (time - hold) / t.release));
-    }
-    return level;
+    if (time <= hold) return held_level(t, time);
+    return held_level(t, hold) * std::max(0.0, 1 - (time - hold) / t.release);
 }
 
 void pan_gains(double pan, double& l, double& r) {
