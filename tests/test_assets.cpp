@@ -25,7 +25,9 @@ namespace {
 const std::string kAssets = ASSET_DIR;
 constexpr unsigned kDemoImportFlags = 16810059;
 
-std::string asset(const std::string& name) { return kAssets + "/" + name; }
+std::string asset(const std::string& name) {
+    return kAssets + "/" + name;
+}
 
 std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,11 +69,13 @@ struct ModelCase {
     bool cake;            // base on y = 0, about 2.5 across and high
 };
 
-void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 const ModelCase kModels[] = {
-    {"quillon_cake.obj", 6, nullptr, 0, true}, {"mowl_cake.obj", 6, nullptr, 0, true},
-    {"purplehaj.obj", 6, nullptr, 1.0, false}, {"crt.obj", 3, nullptr, 1.0, false},
+    {"quillon_cake.obj", 6, nullptr, 0, true},    {"mowl_cake.obj", 6, nullptr, 0, true},
+    {"purplehaj.obj", 6, nullptr, 1.0, false},    {"crt.obj", 3, nullptr, 1.0, false},
     {"crtscr.obj", 1, "jarig_1.png", 1.0, false}, {"crtscr2.obj", 1, "jarig_2.png", 1.0, false},
     {"sheep.obj", 2, nullptr, 0, false},
 };
@@ -174,8 +178,12 @@ TEST_P(ScreenModel, TextureCoordinatesStayInsideThePicture) {
     std::free(record.texture.data);
 }
 
-vec3 sub(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot3(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec3 sub(vec3 a, vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot3(vec3 a, vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 vec3 cross3(vec3 a, vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -204,13 +212,14 @@ TEST_P(Model, FacesTowardTheViewerPassTheBackFaceTest) {
             const vec3 shift{0, 0, 6};
             vec3 a = v[face.a].position, b = v[face.b].position, c = v[face.c].position;
             vec3 n = v[face.a].normal;
-            n = {n.x + v[face.b].normal.x + v[face.c].normal.x, n.y + v[face.b].normal.y + v[face.c].normal.y,
+            n = {n.x + v[face.b].normal.x + v[face.c].normal.x,
+                 n.y + v[face.b].normal.y + v[face.c].normal.y,
                  n.z + v[face.b].normal.z + v[face.c].normal.z};
             vec3 plane = cross3(sub(b, a), sub(c, a));
             if (dot3(plane, n) < 0) plane = {-plane.x, -plane.y, -plane.z};
             vec3 to_eye = sub(sub({0, 0, 0}, a), shift);
-            double toward = dot3(plane, to_eye) /
-                            std::sqrt(dot3(plane, plane) * dot3(to_eye, to_eye));
+            double toward =
+                dot3(plane, to_eye) / std::sqrt(dot3(plane, plane) * dot3(to_eye, to_eye));
             const vec3 pa = record.transformed_vertices[face.a].projected,
                        pb = record.transformed_vertices[face.b].projected,
                        pc = record.transformed_vertices[face.c].projected;
@@ -316,7 +325,8 @@ TEST(Music, IsALoopOfCdQualityStereoWithHeadroomAndNoSeam) {
         int peak = 0, largest_step = 0;
         for (size_t i = 0; i < frames; i++) {
             peak = std::max(peak, std::abs(channel[c][i]));
-            if (i > 0) largest_step = std::max(largest_step, std::abs(channel[c][i] - channel[c][i - 1]));
+            if (i > 0)
+                largest_step = std::max(largest_step, std::abs(channel[c][i] - channel[c][i - 1]));
         }
         EXPECT_LT(peak, below_one_db);
         EXPECT_GT(peak, below_one_db / 2) << "loud enough";

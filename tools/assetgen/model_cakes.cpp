@@ -26,8 +26,8 @@ void add_tier(Part& part, double radius, double bottom, double top) {
 
 // Icing poured over a tier's top: a cap that runs over the rim and down the side in drips of
 // random length, ending in a rounded lip that tucks back under the tier's surface.
-void add_drape(Part& part, double radius, double top, double thickness, double longest,
-               int drips, Random& rnd) {
+void add_drape(Part& part, double radius, double top, double thickness, double longest, int drips,
+               Random& rnd) {
     std::vector<double> centre(drips), width(drips), len(drips);
     for (int k = 0; k < drips; k++) {
         centre[k] = 2 * kPi * (k + rnd.range(-0.2, 0.2)) / drips;
@@ -68,16 +68,16 @@ void add_drape(Part& part, double radius, double top, double thickness, double l
 
 // A piped border: a ring of shells around a tier's foot.
 void add_piping(Part& part, double radius, double y, double thickness, int shells) {
-    add_surface(part, tube(
-                          [&](double u) {
-                              return V3{radius * std::sin(2 * kPi * u), y,
-                                        radius * std::cos(2 * kPi * u)};
-                          },
-                          [&](double u) {
-                              double bulge = 0.65 + 0.35 * std::fabs(std::cos(kPi * shells * u));
-                              return Section{thickness * bulge, thickness * bulge};
-                          },
-                          {0, 1, 0}, shells * 4, 8, true));
+    add_surface(
+        part, tube(
+                  [&](double u) {
+                      return V3{radius * std::sin(2 * kPi * u), y, radius * std::cos(2 * kPi * u)};
+                  },
+                  [&](double u) {
+                      double bulge = 0.65 + 0.35 * std::fabs(std::cos(kPi * shells * u));
+                      return Section{thickness * bulge, thickness * bulge};
+                  },
+                  {0, 1, 0}, shells * 4, 8, true));
 }
 
 struct CandleParts {
@@ -172,7 +172,8 @@ void add_rosette(Part& part, V3 base, double radius, double height) {
     for (int r = 0; r <= rows; r++) {
         double s = double(r) / rows;
         double y = height * (r == 0 ? 0 : 0.15 + 0.85 * s);
-        double w = r == 0 || r == rows ? 0 : radius * std::pow(std::sin(kPi * (0.5 + 0.5 * s)), 0.6);
+        double w =
+            r == 0 || r == rows ? 0 : radius * std::pow(std::sin(kPi * (0.5 + 0.5 * s)), 0.6);
         for (int c = 0; c < segments; c++) {
             double a = 2 * kPi * c / segments;
             double rr = w * (1 + 0.18 * std::cos(6 * a + 5 * s));
@@ -185,8 +186,7 @@ void add_rosette(Part& part, V3 base, double radius, double height) {
 }  // namespace
 
 Model build_mowl_cake() {
-    Model m =
-        make_model({"sponge", "chocolate_and_wicks", "stand", "cream", "flames", "candles"});
+    Model m = make_model({"sponge", "chocolate_and_wicks", "stand", "cream", "flames", "candles"});
     Part &sponge = m.parts[0], &chocolate = m.parts[1], &stand = m.parts[2], &cream = m.parts[3];
     Random rnd(0x3014177);
 
@@ -208,8 +208,13 @@ Model build_mowl_cake() {
                              kRound));
     add_tier(sponge, 0.92, 0.4, 0.84);
     add_tier(sponge, 0.92, 0.92, 1.34);
-    add_surface(cream, lathe({{0, 0.83}, {0.9, 0.83}, {0.94, 0.85}, {0.95, 0.88}, {0.94, 0.91},
-                              {0.9, 0.93}, {0, 0.93}},
+    add_surface(cream, lathe({{0, 0.83},
+                              {0.9, 0.83},
+                              {0.94, 0.85},
+                              {0.95, 0.88},
+                              {0.94, 0.91},
+                              {0.9, 0.93},
+                              {0, 0.93}},
                              kRound));
     add_drape(chocolate, 0.92, 1.34, 0.03, 0.38, 16, rnd);
     for (int k = 0; k < 10; k++) {

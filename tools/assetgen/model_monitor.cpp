@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr double kFront = 0.5;           // front plane of the bezel
-constexpr double kScreenHalfW = 0.46;    // glass half-width; the height follows the picture
-constexpr double kScreenY = 0.1;         // glass centre height
+constexpr double kFront = 0.5;         // front plane of the bezel
+constexpr double kScreenHalfW = 0.46;  // glass half-width; the height follows the picture
+constexpr double kScreenY = 0.1;       // glass centre height
 constexpr double kBulge = 0.035;
 
 // A rounded rectangle section of the tapered back, counter-clockwise seen from +z.
@@ -59,8 +59,8 @@ void build_monitor(Model& body, Model& screen, int screen_width, int screen_heig
     add_rounded_box(bezel, {0, 0.05, kFront - 0.05}, {0.66, 0.54, 0.05}, 0.04, 3);
 
     const double half_h = kScreenHalfW * screen_height / screen_width;
-    add_rounded_box(dark, {0, kScreenY, kFront}, {kScreenHalfW + 0.05, half_h + 0.05, 0.012},
-                    0.012, 2);
+    add_rounded_box(dark, {0, kScreenY, kFront}, {kScreenHalfW + 0.05, half_h + 0.05, 0.012}, 0.012,
+                    2);
     for (int k = 0; k < 3; k++)  // buttons
         add_rounded_box(dark, {0.52 - 0.08 * k, -0.4, kFront}, {0.025, 0.025, 0.015}, 0.01, 2);
     add_rounded_box(dark, {-0.5, -0.4, kFront}, {0.05, 0.018, 0.012}, 0.01, 2);  // power switch
@@ -68,8 +68,8 @@ void build_monitor(Model& body, Model& screen, int screen_width, int screen_heig
         add_rounded_box(dark, {-0.32 + 0.08 * k, 0.57, 0.05}, {0.018, 0.006, 0.16}, 0.005, 1);
     for (double side : {-1.0, 1.0})
         for (int k = 0; k < 6; k++)
-            add_rounded_box(dark, {side * 0.64, 0.3 - 0.07 * k, 0.0}, {0.006, 0.015, 0.12},
-                            0.005, 1);
+            add_rounded_box(dark, {side * 0.64, 0.3 - 0.07 * k, 0.0}, {0.006, 0.015, 0.12}, 0.005,
+                            1);
 
     // The glass: a slightly bulging patch over the surround, texture coordinates at texel
     // centres so that every fetch lands inside the picture.

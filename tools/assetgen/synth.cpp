@@ -102,7 +102,9 @@ void render_snare(LoopMix& mix, int64_t start, double gain, uint64_t seed) {
         double n = noise.range(-1, 1);
         double bright = n - 0.5 * previous;  // tilt the noise toward the highs
         previous = n;
-        double s = (0.8 * bright * std::exp(-t * 22) + 0.6 * std::sin(kTwoPi * 185 * t) * std::exp(-t * 35)) * gain;
+        double s = (0.8 * bright * std::exp(-t * 22) +
+                    0.6 * std::sin(kTwoPi * 185 * t) * std::exp(-t * 35)) *
+                   gain;
         mix.add(start + i, s * 0.95, s, 0.15);
     }
 }
@@ -152,8 +154,12 @@ void saturate(LoopMix& mix, double drive) {
 }
 
 namespace {
-void put16(std::string& out, uint32_t v) { out += char(v & 255), out += char(v >> 8 & 255); }
-void put32(std::string& out, uint32_t v) { put16(out, v & 0xFFFF), put16(out, v >> 16); }
+void put16(std::string& out, uint32_t v) {
+    out += char(v & 255), out += char(v >> 8 & 255);
+}
+void put32(std::string& out, uint32_t v) {
+    put16(out, v & 0xFFFF), put16(out, v >> 16);
+}
 }  // namespace
 
 bool write_wav(const std::string& path, const LoopMix& mix, double peak) {
