@@ -1,6 +1,7 @@
 // assetgen OUTPUT_DIR: writes every asset file of the demo into OUTPUT_DIR. The output depends
 // on nothing but this program: two runs give identical bytes.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "assets.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
         return 2;
     }
+    std::error_code ignored;  // a directory that cannot be made shows up as a failed write
+    std::filesystem::create_directories(argv[1], ignored);
     const std::string dir = std::string(argv[1]) + "/";
     Model monitor, screen;
     build_monitor(monitor, screen, kScreenWidth, kScreenHeight);
