@@ -25,7 +25,9 @@ namespace {
 const std::string kAssets = ASSET_DIR;
 constexpr unsigned kDemoImportFlags = 16810059;
 
-std::string asset(const std::string& name) { return kAssets + "/" + name; }
+std::string asset(const std::string& name) {
+    return kAssets + "/" + name;
+}
 
 std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,11 +69,13 @@ struct ModelCase {
     bool cake;            // base on y = 0, about 2.5 across and high
 };
 
-void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 const ModelCase kModels[] = {
-    {"quillon_cake.obj", 6, nullptr, 0, true}, {"mowl_cake.obj", 6, nullptr, 0, true},
-    {"purplehaj.obj", 6, nullptr, 1.0, false}, {"crt.obj", 3, nullptr, 1.0, false},
+    {"quillon_cake.obj", 6, nullptr, 0, true},    {"mowl_cake.obj", 6, nullptr, 0, true},
+    {"purplehaj.obj", 6, nullptr, 1.0, false},    {"crt.obj", 3, nullptr, 1.0, false},
     {"crtscr.obj", 1, "jarig_1.png", 1.0, false}, {"crtscr2.obj", 1, "jarig_2.png", 1.0, false},
     {"sheep.obj", 2, nullptr, 0, false},
 };
@@ -134,10 +138,11 @@ TEST_P(Model, FitsItsPlaceInTheScene) {
     }
 }
 
+class ScreenModel : public Model {};
+
 // The screens' texture coordinates stay on texel centres, so no fetch leaves the picture.
-TEST_P(Model, ScreenTextureCoordinatesStayInsideThePicture) {
+TEST_P(ScreenModel, TextureCoordinatesStayInsideThePicture) {
     const ModelCase& c = GetParam();
-    if (!c.texture) GTEST_SKIP() << "not textured";
     int w = 0, h = 0, comp = 0;
     ASSERT_TRUE(stbi_info(asset(c.texture).c_str(), &w, &h, &comp));
     const aiMesh* mesh = scene->mMeshes[0];
@@ -173,8 +178,12 @@ TEST_P(Model, ScreenTextureCoordinatesStayInsideThePicture) {
     std::free(record.texture.data);
 }
 
-vec3 sub(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot3(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec3 sub(vec3 a, vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot3(vec3 a, vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 vec3 cross3(vec3 a, vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -203,13 +212,14 @@ TEST_P(Model, FacesTowardTheViewerPassTheBackFaceTest) {
             const vec3 shift{0, 0, 6};
             vec3 a = v[face.a].position, b = v[face.b].position, c = v[face.c].position;
             vec3 n = v[face.a].normal;
-            n = {n.x + v[face.b].normal.x + v[face.c].normal.x, n.y + v[face.b].normal.y + v[face.c].normal.y,
+            n = {n.x + v[face.b].normal.x + v[face.c].normal.x,
+                 n.y + v[face.b].normal.y + v[face.c].normal.y,
                  n.z + v[face.b].normal.z + v[face.c].normal.z};
             vec3 plane = cross3(sub(b, a), sub(c, a));
             if (dot3(plane, n) < 0) plane = {-plane.x, -plane.y, -plane.z};
             vec3 to_eye = sub(sub({0, 0, 0}, a), shift);
-            double toward = dot3(plane, to_eye) /
-                            std::sqrt(dot3(plane, plane) * dot3(to_eye, to_eye));
+            double toward =
+                dot3(plane, to_eye) / std::sqrt(dot3(plane, plane) * dot3(to_eye, to_eye));
             const vec3 pa = record.transformed_vertices[face.a].projected,
                        pb = record.transformed_vertices[face.b].projected,
                        pc = record.transformed_vertices[face.c].projected;
@@ -227,11 +237,18 @@ TEST_P(Model, FacesTowardTheViewerPassTheBackFaceTest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, Model, testing::ValuesIn(kModels),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
-                         });
+std::string case_name(const testing::TestParamInfo<ModelCase>& info) {
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.'));
+}
+INSTANTIATE_TEST_SUITE_P(Assets, Model, testing::ValuesIn(kModels), case_name);
+std::vector<ModelCase> textured_models() {
+    std::vector<ModelCase> out;
+    for (const ModelCase& c : kModels)
+        if (c.texture) out.push_back(c);
+    return out;
+}
+INSTANTIATE_TEST_SUITE_P(Assets, ScreenModel, testing::ValuesIn(textured_models()), case_name);
 
 // ---- Pictures and font -----------------------------------------------------------------------
 
@@ -308,7 +325,8 @@ TEST(Music, IsALoopOfCdQualityStereoWithHeadroomAndNoSeam) {
         int peak = 0, largest_step = 0;
         for (size_t i = 0; i < frames; i++) {
             peak = std::max(peak, std::abs(channel[c][i]));
-            if (i > 0) largest_step = std::max(largest_step, std::abs(channel[c][i] - channel[c][i - 1]));
+            if (i > 0)
+                largest_step = std::max(largest_step, std::abs(channel[c][i] - channel[c][i - 1]));
         }
         EXPECT_LT(peak, below_one_db);
         EXPECT_GT(peak, below_one_db / 2) << "loud enough";

@@ -16,8 +16,8 @@ bool write_font_sheet(const std::string& path) {
             for (int x = 0; x < kCell; x++) {
                 // Non-negative arguments only: -1 / 2 would truncate to column 0.
                 auto doubled = [&](int px, int py) { return glyph_ink(code, px / 2, py / 2); };
-                bool on = doubled(x, y) || (x > 0 && doubled(x - 1, y)) ||
-                          (y > 0 && doubled(x, y - 1));
+                bool on =
+                    doubled(x, y) || (x > 0 && doubled(x - 1, y)) || (y > 0 && doubled(x, y - 1));
                 if (on) sheet.put(kCell * k + x, y, &ink);
             }
     }

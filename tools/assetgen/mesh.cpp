@@ -4,12 +4,27 @@
 #include <cmath>
 #include <cstdio>
 
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double length(V3 a) { return std::sqrt(dot(a, a)); }
+double dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double length(V3 a) {
+    return std::sqrt(dot(a, a));
+}
 V3 normalized(V3 a) {
     double l = length(a);
     return l > 0 ? a * (1.0 / l) : V3{};
+}
+
+Model make_model(std::initializer_list<const char*> part_names) {
+    Model m;
+    for (const char* name : part_names) {
+        m.parts.emplace_back();
+        m.parts.back().name = name;
+    }
+    return m;
 }
 
 Grid make_grid(int rows, int cols, bool wrap_cols, bool wrap_rows) {
@@ -40,8 +55,12 @@ void for_each_quad(const Grid& g, int r0, int r1, int c0, int c1, F&& visit) {
         }
     }
 }
-int quad_rows(const Grid& g) { return g.wrap_rows ? g.rows : g.rows - 1; }
-int quad_cols(const Grid& g) { return g.wrap_cols ? g.cols : g.cols - 1; }
+int quad_rows(const Grid& g) {
+    return g.wrap_rows ? g.rows : g.rows - 1;
+}
+int quad_cols(const Grid& g) {
+    return g.wrap_cols ? g.cols : g.cols - 1;
+}
 
 }  // namespace
 
@@ -136,7 +155,8 @@ void place(Part& part, size_t first, const Placement& where) {
         v.position = rotate({v.position.x * k.x, v.position.y * k.y, v.position.z * k.z}, where) +
                      where.offset;
         // Normals go through the inverse transpose of the scale.
-        v.normal = normalized(rotate({v.normal.x / k.x, v.normal.y / k.y, v.normal.z / k.z}, where));
+        v.normal =
+            normalized(rotate({v.normal.x / k.x, v.normal.y / k.y, v.normal.z / k.z}, where));
     }
 }
 
@@ -154,7 +174,9 @@ double max_radius(const Model& model) {
 
 namespace {
 // Six decimals, as written; adding 0.0 turns a rounded -0 into +0.
-double snap(double x) { return std::round(x * 1e6) / 1e6 + 0.0; }
+double snap(double x) {
+    return std::round(x * 1e6) / 1e6 + 0.0;
+}
 }  // namespace
 
 void finalize(Model& model) {
@@ -212,10 +234,11 @@ std::string to_obj(const Model& model, const std::string& header) {
             size_t a = first + tri[0], b = first + tri[1], c = first + tri[2];
             size_t ta = first_vt + tri[0], tb = first_vt + tri[1], tc = first_vt + tri[2];
             if (part.textured)
-                std::snprintf(line, sizeof line, "f %zu/%zu/%zu %zu/%zu/%zu %zu/%zu/%zu\n", a, ta, a,
-                              b, tb, b, c, tc, c);
+                std::snprintf(line, sizeof line, "f %zu/%zu/%zu %zu/%zu/%zu %zu/%zu/%zu\n", a, ta,
+                              a, b, tb, b, c, tc, c);
             else
-                std::snprintf(line, sizeof line, "f %zu//%zu %zu//%zu %zu//%zu\n", a, a, b, b, c, c);
+                std::snprintf(line, sizeof line, "f %zu//%zu %zu//%zu %zu//%zu\n", a, a, b, b, c,
+                              c);
             out += line;
         }
         first += part.vertices.size();

@@ -8,16 +8,25 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 struct V3 {
     double x = 0, y = 0, z = 0;
 };
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline V3 operator*(double s, V3 a) { return a * s; }
+inline V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 operator*(V3 a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline V3 operator*(double s, V3 a) {
+    return a * s;
+}
 double dot(V3 a, V3 b);
 V3 cross(V3 a, V3 b);
 double length(V3 a);
@@ -39,6 +48,7 @@ struct Part {
 struct Model {
     std::vector<Part> parts;  // in the order the importer must yield them
 };
+Model make_model(std::initializer_list<const char*> part_names);  // empty parts, so named
 
 // A rows x cols lattice of points; columns wrap around when `wrap_cols` (a surface of
 // revolution, a tube), rows when `wrap_rows` (a torus). Quads run (r,c) (r,c+1) (r+1,c+1)

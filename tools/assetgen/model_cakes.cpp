@@ -1,5 +1,5 @@
-// Two birthday cakes. Origin at the centre of the base, y up; about 2.5 units across and
-// 2.3 high with the candle flames.
+// Two birthday cakes. Origin at the centre of the base, y up; 2.5 units across and about 2.4
+// high with the candle flames.
 #include <cmath>
 
 #include "models.h"
@@ -26,8 +26,8 @@ void add_tier(Part& part, double radius, double bottom, double top) {
 
 // Icing poured over a tier's top: a cap that runs over the rim and down the side in drips of
 // random length, ending in a rounded lip that tucks back under the tier's surface.
-void add_drape(Part& part, double radius, double top, double thickness, double longest,
-               int drips, Random& rnd) {
+void add_drape(Part& part, double radius, double top, double thickness, double longest, int drips,
+               Random& rnd) {
     std::vector<double> centre(drips), width(drips), len(drips);
     for (int k = 0; k < drips; k++) {
         centre[k] = 2 * kPi * (k + rnd.range(-0.2, 0.2)) / drips;
@@ -68,16 +68,16 @@ void add_drape(Part& part, double radius, double top, double thickness, double l
 
 // A piped border: a ring of shells around a tier's foot.
 void add_piping(Part& part, double radius, double y, double thickness, int shells) {
-    add_surface(part, tube(
-                          [&](double u) {
-                              return V3{radius * std::sin(2 * kPi * u), y,
-                                        radius * std::cos(2 * kPi * u)};
-                          },
-                          [&](double u) {
-                              double bulge = 0.65 + 0.35 * std::fabs(std::cos(kPi * shells * u));
-                              return Section{thickness * bulge, thickness * bulge};
-                          },
-                          {0, 1, 0}, shells * 4, 8, true));
+    add_surface(
+        part, tube(
+                  [&](double u) {
+                      return V3{radius * std::sin(2 * kPi * u), y, radius * std::cos(2 * kPi * u)};
+                  },
+                  [&](double u) {
+                      double bulge = 0.65 + 0.35 * std::fabs(std::cos(kPi * shells * u));
+                      return Section{thickness * bulge, thickness * bulge};
+                  },
+                  {0, 1, 0}, shells * 4, 8, true));
 }
 
 struct CandleParts {
@@ -135,11 +135,8 @@ void add_candle(const CandleParts& p, V3 base, double radius, double height, dou
 }  // namespace
 
 Model build_quillon_cake() {
-    Model m;
-    m.parts.resize(6);
-    const char* names[6] = {"sponge", "board_and_wicks", "icing", "berries_and_piping", "candles",
-                            "flames"};
-    for (int k = 0; k < 6; k++) m.parts[k].name = names[k];
+    Model m = make_model(
+        {"sponge", "board_and_wicks", "icing", "berries_and_piping", "candles", "flames"});
     Part &sponge = m.parts[0], &dark = m.parts[1], &icing = m.parts[2], &purple = m.parts[3];
     Random rnd(0x51011077);
 
@@ -159,9 +156,9 @@ Model build_quillon_cake() {
     CandleParts parts{m.parts[4], dark, m.parts[5]};
     for (int k = 0; k < 5; k++) {
         double a = 2 * kPi * k / 5 + 0.3;
-        add_candle(parts, {0.42 * std::sin(a), 1.27, 0.42 * std::cos(a)}, 0.055, 0.5, 0);
+        add_candle(parts, {0.42 * std::sin(a), 1.27, 0.42 * std::cos(a)}, 0.055, 0.58, 0);
     }
-    add_candle(parts, {0, 1.27, 0}, 0.065, 0.62, 0);
+    add_candle(parts, {0, 1.27, 0}, 0.065, 0.74, 0);
     finalize(m);
     return m;
 }
@@ -175,7 +172,8 @@ void add_rosette(Part& part, V3 base, double radius, double height) {
     for (int r = 0; r <= rows; r++) {
         double s = double(r) / rows;
         double y = height * (r == 0 ? 0 : 0.15 + 0.85 * s);
-        double w = r == 0 || r == rows ? 0 : radius * std::pow(std::sin(kPi * (0.5 + 0.5 * s)), 0.6);
+        double w =
+            r == 0 || r == rows ? 0 : radius * std::pow(std::sin(kPi * (0.5 + 0.5 * s)), 0.6);
         for (int c = 0; c < segments; c++) {
             double a = 2 * kPi * c / segments;
             double rr = w * (1 + 0.18 * std::cos(6 * a + 5 * s));
@@ -188,10 +186,7 @@ void add_rosette(Part& part, V3 base, double radius, double height) {
 }  // namespace
 
 Model build_mowl_cake() {
-    Model m;
-    m.parts.resize(6);
-    const char* names[6] = {"sponge", "chocolate_and_wicks", "stand", "cream", "flames", "candles"};
-    for (int k = 0; k < 6; k++) m.parts[k].name = names[k];
+    Model m = make_model({"sponge", "chocolate_and_wicks", "stand", "cream", "flames", "candles"});
     Part &sponge = m.parts[0], &chocolate = m.parts[1], &stand = m.parts[2], &cream = m.parts[3];
     Random rnd(0x3014177);
 
@@ -213,8 +208,13 @@ Model build_mowl_cake() {
                              kRound));
     add_tier(sponge, 0.92, 0.4, 0.84);
     add_tier(sponge, 0.92, 0.92, 1.34);
-    add_surface(cream, lathe({{0, 0.83}, {0.9, 0.83}, {0.94, 0.85}, {0.95, 0.88}, {0.94, 0.91},
-                              {0.9, 0.93}, {0, 0.93}},
+    add_surface(cream, lathe({{0, 0.83},
+                              {0.9, 0.83},
+                              {0.94, 0.85},
+                              {0.95, 0.88},
+                              {0.94, 0.91},
+                              {0.9, 0.93},
+                              {0, 0.93}},
                              kRound));
     add_drape(chocolate, 0.92, 1.34, 0.03, 0.38, 16, rnd);
     for (int k = 0; k < 10; k++) {
@@ -228,7 +228,7 @@ Model build_mowl_cake() {
     CandleParts parts{m.parts[5], chocolate, m.parts[4]};
     for (int k = 0; k < 4; k++) {
         double a = 2 * kPi * k / 4 + kPi / 4;
-        add_candle(parts, {0.36 * std::sin(a), 1.36, 0.36 * std::cos(a)}, 0.06, 0.55, 40);
+        add_candle(parts, {0.36 * std::sin(a), 1.36, 0.36 * std::cos(a)}, 0.06, 0.66, 40);
     }
     finalize(m);
     return m;

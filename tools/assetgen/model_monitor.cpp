@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr double kFront = 0.5;           // front plane of the bezel
-constexpr double kScreenHalfW = 0.46;    // glass half-width; the height follows the picture
-constexpr double kScreenY = 0.1;         // glass centre height
+constexpr double kFront = 0.5;         // front plane of the bezel
+constexpr double kScreenHalfW = 0.46;  // glass half-width; the height follows the picture
+constexpr double kScreenY = 0.1;       // glass centre height
 constexpr double kBulge = 0.035;
 
 // A rounded rectangle section of the tapered back, counter-clockwise seen from +z.
@@ -30,7 +30,7 @@ void add_back(Part& part) {
         double z = -0.05 - 0.62 * k;
         double y = 0.08 - 0.03 * k;
         for (int c = 0; c < around; c++) {
-            // Corners get more points: offset the angle by a quarter step per quadrant.
+            // Half a step off the axes: on an axis the corner a point belongs to is ambiguous.
             double a = 2 * kPi * (c + 0.5) / around;
             V3 p = rounded_rect_point(hw, hh, 0.12 - 0.04 * ease, a);
             g.at(r, c) = {p.x, p.y + y, z};
@@ -50,10 +50,7 @@ void add_back(Part& part) {
 }  // namespace
 
 void build_monitor(Model& body, Model& screen, int screen_width, int screen_height) {
-    body.parts.resize(3);
-    body.parts[0].name = "case";
-    body.parts[1].name = "bezel";
-    body.parts[2].name = "surround_vents_buttons";
+    body = make_model({"case", "bezel", "surround_vents_buttons"});
     Part &shell = body.parts[0], &bezel = body.parts[1], &dark = body.parts[2];
 
     add_rounded_box(shell, {0, 0.05, 0.2}, {0.64, 0.52, 0.28}, 0.07, 3);
@@ -62,8 +59,8 @@ void build_monitor(Model& body, Model& screen, int screen_width, int screen_heig
     add_rounded_box(bezel, {0, 0.05, kFront - 0.05}, {0.66, 0.54, 0.05}, 0.04, 3);
 
     const double half_h = kScreenHalfW * screen_height / screen_width;
-    add_rounded_box(dark, {0, kScreenY, kFront}, {kScreenHalfW + 0.05, half_h + 0.05, 0.012},
-                    0.012, 2);
+    add_rounded_box(dark, {0, kScreenY, kFront}, {kScreenHalfW + 0.05, half_h + 0.05, 0.012}, 0.012,
+                    2);
     for (int k = 0; k < 3; k++)  // buttons
         add_rounded_box(dark, {0.52 - 0.08 * k, -0.4, kFront}, {0.025, 0.025, 0.015}, 0.01, 2);
     add_rounded_box(dark, {-0.5, -0.4, kFront}, {0.05, 0.018, 0.012}, 0.01, 2);  // power switch
@@ -71,14 +68,13 @@ void build_monitor(Model& body, Model& screen, int screen_width, int screen_heig
         add_rounded_box(dark, {-0.32 + 0.08 * k, 0.57, 0.05}, {0.018, 0.006, 0.16}, 0.005, 1);
     for (double side : {-1.0, 1.0})
         for (int k = 0; k < 6; k++)
-            add_rounded_box(dark, {side * 0.64, 0.3 - 0.07 * k, 0.0}, {0.006, 0.015, 0.12},
-                            0.005, 1);
+            add_rounded_box(dark, {side * 0.64, 0.3 - 0.07 * k, 0.0}, {0.006, 0.015, 0.12}, 0.005,
+                            1);
 
     // The glass: a slightly bulging patch over the surround, texture coordinates at texel
     // centres so that every fetch lands inside the picture.
-    screen.parts.resize(1);
+    screen = make_model({"screen"});
     Part& glass = screen.parts[0];
-    glass.name = "screen";
     glass.textured = true;
     const int cols = 17, rows = 13;
     Grid g = make_grid(rows, cols, false);

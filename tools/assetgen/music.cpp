@@ -7,7 +7,9 @@
 
 namespace {
 
-double frequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double frequency(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 struct VoiceSound {
     Tone tone;
@@ -50,10 +52,18 @@ bool write_music(const std::string& path) {
     for (const Hit& h : score.hits) {
         int64_t start = int64_t(h.step) * kSamplesPerStep;
         switch (h.drum) {
-            case Drum::kick: render_kick(mix, start, 0.55); break;
-            case Drum::snare: render_snare(mix, start, 0.3, seed++); break;
-            case Drum::closed_hat: render_hat(mix, start, 0.09, 0.025, seed++); break;
-            case Drum::open_hat: render_hat(mix, start, 0.08, 0.09, seed++); break;
+            case Drum::kick:
+                render_kick(mix, start, 0.55);
+                break;
+            case Drum::snare:
+                render_snare(mix, start, 0.3, seed++);
+                break;
+            case Drum::closed_hat:
+                render_hat(mix, start, 0.065, 0.025, seed++);
+                break;
+            case Drum::open_hat:
+                render_hat(mix, start, 0.06, 0.09, seed++);
+                break;
         }
     }
     apply_echo(mix, 3 * kSamplesPerStep, 0.4, 0.5);

@@ -3,6 +3,7 @@
 namespace {
 
 // One entry per code from 32 to 90, nine rows of seven columns each.
+// clang-format off
 const char* const kGlyphs[59][kGlyphHeight] = {
     {"       ", "       ", "       ", "       ", "       ", "       ", "       ", "       ", "       "},
     {"  ##   ", "  ##   ", "  ##   ", "  ##   ", "  ##   ", "  ##   ", "       ", "  ##   ", "  ##   "},
@@ -64,6 +65,7 @@ const char* const kGlyphs[59][kGlyphHeight] = {
     {"##   ##", "##   ##", "##   ##", " ## ## ", "  ###  ", "  ###  ", "  ###  ", "  ###  ", "  ###  "},
     {"#######", "     ##", "    ## ", "   ##  ", "  ##   ", " ##    ", "##     ", "##     ", "#######"},
 };
+// clang-format on
 
 }  // namespace
 

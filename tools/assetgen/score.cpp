@@ -12,54 +12,45 @@ struct Chord {
     bool minor;
 };
 constexpr Chord C{0, false}, Am{9, true}, F{5, false}, G{7, false}, Em{4, true};
-const Chord kChords[kBars] = {C, Am, F, G,                  // intro
-                              C, Am, F, G, C, Em, F, G,     // theme
-                              Am, F, C, G, Am, F, G, G,     // answer
-                              C, G, G, C, C, F, G, C,       // the birthday song
-                              C, Am, F, G};                 // theme's opening, back to the top
+const Chord kChords[kBars] = {C,  Am, F, G,                // intro
+                              C,  Am, F, G, C,  Em, F, G,  // theme
+                              Am, F,  C, G, Am, F,  G, G,  // answer
+                              C,  G,  G, C, C,  F,  G, C,  // the birthday song
+                              C,  Am, F, G};               // theme's opening, back to the top
 
 // Melody bars: 16 tokens each, a note name ("C5", "F#4", "Bb4") starts a note, "-" holds it,
 // "." is silence.
 const char* const kIntroHook = ". . . . . . . . G4 . G4 . C5 - E5 -";
 const char* const kIntroHook2 = "G5 - - - E5 - C5 - D5 - - - . . . .";
 const char* const kTheme[8] = {
-    "G4 - E4 - C4 - E4 G4 - - A4 - G4 - E4 -",
-    "A4 - - - C5 - A4 - E4 - - - . . E4 G4",
-    "A4 - F4 - C4 - F4 A4 - - C5 - A4 - F4 -",
-    "G4 - - - B4 - D5 - B4 - G4 - D4 - - -",
-    "E4 - G4 - C5 - - - B4 - C5 - D5 - E5 -",
-    "D5 - B4 - G4 - - - E4 - G4 - B4 - - -",
-    "A4 - C5 - A4 - F4 - G4 - A4 - C5 - D5 -",
-    "D5 - - - - - B4 - G4 - - - . . . .",
+    "G4 - E4 - C4 - E4 G4 - - A4 - G4 - E4 -", "A4 - - - C5 - A4 - E4 - - - . . E4 G4",
+    "A4 - F4 - C4 - F4 A4 - - C5 - A4 - F4 -", "G4 - - - B4 - D5 - B4 - G4 - D4 - - -",
+    "E4 - G4 - C5 - - - B4 - C5 - D5 - E5 -",  "D5 - B4 - G4 - - - E4 - G4 - B4 - - -",
+    "A4 - C5 - A4 - F4 - G4 - A4 - C5 - D5 -", "D5 - - - - - B4 - G4 - - - . . . .",
 };
 const char* const kAnswer[8] = {
-    "E5 . E5 . A5 - G5 - E5 - D5 - C5 - D5 -",
-    "C5 - A4 - - - C5 - F5 - - - E5 - D5 -",
-    "E5 . E5 . G5 - E5 - C5 - - - B4 - G4 -",
-    "B4 - - - A4 - G4 - D4 - - - . . . .",
-    "E5 . E5 . A5 - B5 - C6 - B5 - A5 - E5 -",
-    "F5 - A5 - C6 - A5 - F5 - C5 - F5 - A5 -",
+    "E5 . E5 . A5 - G5 - E5 - D5 - C5 - D5 -", "C5 - A4 - - - C5 - F5 - - - E5 - D5 -",
+    "E5 . E5 . G5 - E5 - C5 - - - B4 - G4 -",  "B4 - - - A4 - G4 - D4 - - - . . . .",
+    "E5 . E5 . A5 - B5 - C6 - B5 - A5 - E5 -", "F5 - A5 - C6 - A5 - F5 - C5 - F5 - A5 -",
     "G5 - B5 - D6 - B5 - G5 - F5 - D5 - B4 -",
     "D5 - - - B4 - - - . . . . G4 - - G4",  // ends with the song's pick-up
 };
 // "Happy Birthday to You" (public domain), each of its 3/4 bars stretched over a 4/4 bar.
 const char* const kBirthday[8] = {
-    "A4 - - - G4 - - - C5 - - - B4 - - -",
-    "- - - - - - - - . . . . G4 - - G4",
-    "A4 - - - G4 - - - D5 - - - C5 - - -",
-    "- - - - - - - - . . . . G4 - - G4",
-    "G5 - - - E5 - - - C5 - - - B4 - - -",
-    "A4 - - - - - - - . . . . F5 - - F5",
-    "E5 - - - C5 - - - D5 - - - C5 - - -",
-    "- - - - - - - - . . . . . . . .",
+    "A4 - - - G4 - - - C5 - - - B4 - - -", "- - - - - - - - . . . . G4 - - G4",
+    "A4 - - - G4 - - - D5 - - - C5 - - -", "- - - - - - - - . . . . G4 - - G4",
+    "G5 - - - E5 - - - C5 - - - B4 - - -", "A4 - - - - - - - . . . . F5 - - F5",
+    "E5 - - - C5 - - - D5 - - - C5 - - -", "- - - - - - - - . . . . . . . .",
 };
 
 int parse_pitch(const std::string& token) {
     static const int kLetter[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     int pitch = kLetter[std::toupper(token[0]) - 'A'];
     size_t i = 1;
-    if (token[i] == '#') pitch++, i++;
-    else if (token[i] == 'b') pitch--, i++;
+    if (token[i] == '#')
+        pitch++, i++;
+    else if (token[i] == 'b')
+        pitch--, i++;
     return 12 * (token[i] - '0' + 1) + pitch;
 }
 
@@ -95,7 +86,8 @@ void add_drum_bar(Score& score, int bar, const char* text) {
 
 void add_bass_bar(Score& score, int bar, bool busy) {
     // "1" the root, "8" its octave, "5" the fifth.
-    const char* rhythm = busy ? "1 . 8 1 . 1 8 . 1 . 8 1 . 5 8 ." : "1 - - - 8 - - - 1 - - - 8 - - -";
+    const char* rhythm =
+        busy ? "1 . 8 1 . 1 8 . 1 . 8 1 . 5 8 ." : "1 - - - 8 - - - 1 - - - 8 - - -";
     int root = 36 + kChords[bar].root;
     if (root > 41) root -= 12;
     std::istringstream tokens(rhythm);
@@ -105,7 +97,9 @@ void add_bass_bar(Score& score, int bar, bool busy) {
             score.notes.back().length++;
         else if (token != "." && token != "-")
             score.notes.push_back({Voice::bass, step, 1,
-                                   root + (token == "8" ? 12 : token == "5" ? 7 : 0)});
+                                   root + (token == "8"   ? 12
+                                           : token == "5" ? 7
+                                                          : 0)});
     }
 }
 
@@ -123,7 +117,8 @@ void add_chord_bar(Score& score, int bar, bool arpeggio, bool pad) {
         }
     }
     if (pad)
-        for (int t : tones) score.notes.push_back({Voice::pad, bar * kStepsPerBar, kStepsPerBar, root + t});
+        for (int t : tones)
+            score.notes.push_back({Voice::pad, bar * kStepsPerBar, kStepsPerBar, root + t});
 }
 
 }  // namespace

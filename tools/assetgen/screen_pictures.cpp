@@ -38,7 +38,9 @@ void text(Canvas& cv, const char* s, int y, int scale, int phase, Rgb solid = {}
             for (int gy = 0; gy < kGlyphHeight * scale; gy++)
                 for (int gx = 0; gx < kGlyphWidth * scale; gx++) {
                     if (!glyph_ink(s[k], gx / scale, gy / scale)) continue;
-                    Rgb c = pass == 0 ? Rgb{20, 0, 40} : phase < 0 ? solid : kRainbow[(k + phase) % 6];
+                    Rgb c = pass == 0   ? Rgb{20, 0, 40}
+                            : phase < 0 ? solid
+                                        : kRainbow[(k + phase) % 6];
                     int shadow = pass == 0 ? scale : 0;
                     cv.dot(x0 + k * advance + gx + shadow, y + gy + shadow, c);
                 }

@@ -24,8 +24,7 @@ Grid ellipsoid(V3 centre, V3 radii, int rings, int segments) {
     for (int r = 0; r < g.rows; r++)
         for (int c = 0; c < g.cols; c++) {
             V3 unit = g.at(r, c);
-            g.normal_at(r, c) = normalized(
-                {unit.x / radii.x, unit.y / radii.y, unit.z / radii.z});
+            g.normal_at(r, c) = normalized({unit.x / radii.x, unit.y / radii.y, unit.z / radii.z});
             g.at(r, c) = centre + V3{unit.x * radii.x, unit.y * radii.y, unit.z * radii.z};
         }
     return g;
@@ -45,7 +44,8 @@ Grid tube(const std::function<V3(double)>& path, const std::function<Section(dou
         V3 centre = path(u);
         for (int c = 0; c < sides; c++) {
             double a = 2 * kPi * c / sides;
-            g.at(r, c) = centre + n * (sec.along_side * std::cos(a)) + b * (sec.across * std::sin(a));
+            g.at(r, c) =
+                centre + n * (sec.along_side * std::cos(a)) + b * (sec.across * std::sin(a));
         }
     }
     return g;

@@ -42,16 +42,17 @@ double oscillator(Wave wave, double phase, double dt) {
     return 0;
 }
 
+// Attack, decay and sustain while the note is held.
+double held_level(const Tone& t, double time) {
+    if (time < t.attack) return time / t.attack;
+    if (time < t.attack + t.decay) return 1 - (1 - t.sustain) * (time - t.attack) / t.decay;
+    return t.sustain;
+}
+
+// After the hold, a linear release from wherever the note had got to.
 double envelope(const Tone& t, double time, double hold) {
-    double level = time < t.attack ? time / t.attack
-                   : time < t.attack + t.decay
-                       ? 1 - (1 - t.sustain) * (time - t.attack) / t.decay
-                       : t.sustain;
-    if (time > hold) {
-        double at_release = hold < t.attack ? hold / t.attack : envelope(t, hold, 1e9);
-        level = std::min(level, at_release * std::max(0.0, 1 - (time - hold) / t.release));
-    }
-    return level;
+    if (time <= hold) return held_level(t, time);
+    return held_level(t, hold) * std::max(0.0, 1 - (time - hold) / t.release);
 }
 
 void pan_gains(double pan, double& l, double& r) {
@@ -101,7 +102,9 @@ void render_snare(LoopMix& mix, int64_t start, double gain, uint64_t seed) {
         double n = noise.range(-1, 1);
         double bright = n - 0.5 * previous;  // tilt the noise toward the highs
         previous = n;
-        double s = (0.8 * bright * std::exp(-t * 22) + 0.6 * std::sin(kTwoPi * 185 * t) * std::exp(-t * 35)) * gain;
+        double s = (0.8 * bright * std::exp(-t * 22) +
+                    0.6 * std::sin(kTwoPi * 185 * t) * std::exp(-t * 35)) *
+                   gain;
         mix.add(start + i, s * 0.95, s, 0.15);
     }
 }
@@ -151,8 +154,12 @@ void saturate(LoopMix& mix, double drive) {
 }
 
 namespace {
-void put16(std::string& out, uint32_t v) { out += char(v & 255), out += char(v >> 8 & 255); }
-void put32(std::string& out, uint32_t v) { put16(out, v & 0xFFFF), put16(out, v >> 16); }
+void put16(std::string& out, uint32_t v) {
+    out += char(v & 255), out += char(v >> 8 & 255);
+}
+void put32(std::string& out, uint32_t v) {
+    put16(out, v & 0xFFFF), put16(out, v >> 16);
+}
 }  // namespace
 
 bool write_wav(const std::string& path, const LoopMix& mix, double peak) {
