@@ -15,8 +15,8 @@ constexpr uint32_t kFrameBackground = 0x0B0612FF;
 constexpr uint32_t kBorder = 0x6B4E8AFF;
 constexpr uint32_t kPanelTop = 0x2A1740FF;
 constexpr uint32_t kPanelBottom = 0x120A1EFF;
-constexpr uint32_t kPink = 0xFF8FB1FF, kCream = 0xF6E3C1FF, kPistachio = 0xA8D8A0FF,
-                   kCocoa = 0x8A5A44FF, kLantern = 0xFFB347FF, kSky = 0xA8D8FFFF;
+constexpr uint32_t kPink = 0xFF8FB1FF, kCream = 0xF6E3C1FF, kPistachio = 0xA8D8A0FF;
+constexpr uint32_t kLantern = 0xFFB347FF, kSky = 0xA8D8FFFF;
 // Light from the upper left, on the viewer's side.
 constexpr vec3 kToLight = {-0.45, 0.6, -0.65};
 
