@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,7 @@ bool x_start(x_session* x, std::string* error) {
     }
     x->server = fork();
     if (x->server == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test that started it
         close(fds[0]);
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) {
