@@ -28,8 +28,8 @@ int decode_status(int raw) {
 }
 }  // namespace
 
-child_process start_child(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, const std::string& cwd) {
+child_process start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const std::string& cwd) {
     child_process c;
     c.out_path = make_temp_file();
     c.err_path = make_temp_file();

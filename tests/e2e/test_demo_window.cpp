@@ -31,7 +31,7 @@ std::vector<std::string> demo_environment() {
 }
 
 class DemoWindow : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(x_start(&x_, &error)) << error;
@@ -136,8 +136,8 @@ TEST_F(DemoWindow, ShowsPlasmaScaledThreeTimes) {
     int differing = 0;
     for (int ly = 0; ly < GFX_HEIGHT; ly++)
         for (int lx = 0; lx < GFX_WIDTH; lx++)
-            differing += (frame[ly * GFX_WIDTH + lx] >> 8 & 0xFFFFFFu) !=
-                         shot.at(lx * kScale, ly * kScale);
+            differing +=
+                (frame[ly * GFX_WIDTH + lx] >> 8 & 0xFFFFFFu) != shot.at(lx * kScale, ly * kScale);
     EXPECT_EQ(differing, 0) << "tick " << tick;
 }
 
@@ -153,8 +153,7 @@ TEST_F(DemoWindow, EscapeEndsWithStatusZero) {
 TEST_F(DemoWindow, OtherKeysDoNotEndIt) {
     ASSERT_NE(start_demo(), 0ul);
     const std::string display = "DISPLAY=" + x_.display;
-    ASSERT_EQ(run_child({XDOTOOL, "key", "space", "Return", "q"}, {display}, ".", 10000).status,
-              0);
+    ASSERT_EQ(run_child({XDOTOOL, "key", "space", "Return", "q"}, {display}, ".", 10000).status, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(child_running(demo_));
 }
