@@ -91,6 +91,24 @@ TEST_F(CaptureTool, FilesHoldTheDemosFrame) {
     EXPECT_EQ(differing, 0);
 }
 
+// With the build's assets in its working directory the tool draws the scenes: its frame equals
+// the demo's frame drawn here after loading the same assets the same way.
+TEST_F(CaptureTool, LoadsTheAssetsOfItsWorkingDirectory) {
+    if (!fs::is_directory(std::string(BUILD_DIR) + "/assets")) GTEST_SKIP() << "no assets built";
+    const child_result r = run_child(
+        {CAPTURE_BINARY, "--frames", "30", "--start-tick", "5000", "--raw", "--out", dir_}, {},
+        BUILD_DIR, 60000);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path here = fs::current_path();
+    fs::current_path(BUILD_DIR);
+    demo_load_assets();
+    fs::current_path(here);
+    demo_timeline tl;
+    for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
+    const std::vector<uint32_t> raw = read_raw(dir_ + "/frame_00030.rgba");
+    EXPECT_TRUE(raw == std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS));
+}
+
 TEST_F(CaptureTool, ProgressBarOnStandardErrorForLongRuns) {
     const child_result r = capture({"--frames", "400", "--tick-step", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
