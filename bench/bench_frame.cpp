@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -20,7 +20,9 @@ namespace {
 constexpr uint32_t kTicks = 123457;  // an arbitrary mid-run tick count
 constexpr int kGridColumns = 160, kGridRows = 180;
 
-std::vector<uint32_t> frame_buffer() { return std::vector<uint32_t>(GFX_BUFFER_PIXELS, 0); }
+std::vector<uint32_t> frame_buffer() {
+    return std::vector<uint32_t>(GFX_BUFFER_PIXELS, 0);
+}
 
 // The arguments of the three sines and one cosine plasma_pix evaluates for every sample of
 // the frame at kTicks, computed once so that the floor times the libm calls alone.

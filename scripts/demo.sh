@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release
 cmake --build --preset release
+# The demo finds its assets relative to the working directory: the build tree's assets/.
 cd build
-exec ./demo
+exec ./demo/demo

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libassimp-dev libstb-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils ffmpeg sox
+  xvfb xdotool x11-utils libx11-dev ffmpeg sox
 )
 
 missing=()

@@ -99,8 +99,8 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
             return fail(error, "option --only: frame " + std::to_string(k) + " is not in 1.." +
                                    std::to_string(o->frames));
     if (o->every > o->frames)
-        return fail(error, "option --every: " + std::to_string(o->every) +
-                               " selects no frame of " + std::to_string(o->frames));
+        return fail(error, "option --every: " + std::to_string(o->every) + " selects no frame of " +
+                               std::to_string(o->frames));
     std::sort(o->only.begin(), o->only.end());
     o->only.erase(std::unique(o->only.begin(), o->only.end()), o->only.end());
     return true;

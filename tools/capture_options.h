@@ -6,13 +6,13 @@
 #include <vector>
 
 struct capture_options {
-    uint32_t frames = 1;        // frames to run, counted from 1
-    uint32_t start_tick = 0;    // tick count of frame 1
-    uint32_t tick_step = 16;    // added per frame; the 32-bit count wraps like SDL_GetTicks
-    std::vector<uint32_t> only; // frames to write, ascending, no repeats; empty: see `every`
-    uint32_t every = 0;         // write every K-th frame; 0 with `only` empty: the last frame
+    uint32_t frames = 1;         // frames to run, counted from 1
+    uint32_t start_tick = 0;     // tick count of frame 1
+    uint32_t tick_step = 16;     // added per frame; the 32-bit count wraps like SDL_GetTicks
+    std::vector<uint32_t> only;  // frames to write, ascending, no repeats; empty: see `every`
+    uint32_t every = 0;          // write every K-th frame; 0 with `only` empty: the last frame
     std::string out_dir = ".";
-    bool raw = false;           // also write the frame's pixels as little-endian uint32
+    bool raw = false;  // also write the frame's pixels as little-endian uint32
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +28,8 @@ int decode_status(int raw) {
 }
 }  // namespace
 
-child_process start_child(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, const std::string& cwd) {
+child_process start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const std::string& cwd) {
     child_process c;
     c.out_path = make_temp_file();
     c.err_path = make_temp_file();
@@ -51,6 +52,7 @@ child_process start_child(const std::vector<std::string>& argv,
     std::fflush(nullptr);
     c.pid = fork();
     if (c.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed or timed out
         const int out = open(c.out_path.c_str(), O_WRONLY | O_TRUNC);
         const int err = open(c.err_path.c_str(), O_WRONLY | O_TRUNC);
         const int in = open("/dev/null", O_RDONLY);

@@ -15,8 +15,8 @@ struct child_process {
 
 // Starts argv[0] (a path) with `env` ("NAME=value") added to this process's environment, in
 // directory `cwd`, its output going to fresh temporary files.
-child_process start_child(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, const std::string& cwd);
+child_process start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const std::string& cwd);
 // Waits up to timeout_ms. Returns the exit status (0..255), 128 + signal number if a signal
 // ended it, or -1 on time-out (the child is then killed and reaped).
 int wait_child(child_process* child, int timeout_ms);

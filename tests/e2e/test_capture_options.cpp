@@ -7,8 +7,8 @@ namespace {
 struct OptionCase {
     const char* name;
     std::vector<const char*> args;
-    const char* error;                // substring of the reason; nullptr: accepted
-    std::vector<uint32_t> written;    // frames selected for writing, when accepted
+    const char* error;              // substring of the reason; nullptr: accepted
+    std::vector<uint32_t> written;  // frames selected for writing, when accepted
 };
 
 class CaptureOptions : public testing::TestWithParam<OptionCase> {};

@@ -1,11 +1,10 @@
 // The real capture binary: the files it writes, their content, and how it refuses bad input.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <stb_image.h>
 
 #include "child_process.h"
 #include "frame.h"
@@ -14,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class CaptureTool : public testing::Test {
-protected:
+  protected:
     void SetUp() override { dir_ = make_temp_dir(); }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -51,8 +50,7 @@ std::vector<uint32_t> demo_frame_number(int k, uint32_t tick_of_k) {
 }
 
 TEST_F(CaptureTool, WritesSelectedFramesAsPngAndRaw) {
-    const child_result r =
-        capture({"--frames", "12", "--only", "3,12", "--raw", "--out", "shots"});
+    const child_result r = capture({"--frames", "12", "--only", "3,12", "--raw", "--out", "shots"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files("shots"), (std::vector<std::string>{"frame_00003.png", "frame_00003.rgba",
                                                         "frame_00012.png", "frame_00012.rgba"}));
@@ -72,16 +70,15 @@ TEST_F(CaptureTool, EveryKthFrame) {
 // Frame k is drawn with tick T + (k-1)*D after k-1 frames of timeline, and its raw file holds
 // exactly the demo's pixels; the PNG holds their red, green and blue bytes.
 TEST_F(CaptureTool, FilesHoldTheDemosFrame) {
-    const child_result r = capture({"--frames", "4", "--start-tick", "1000", "--tick-step", "250",
-                                    "--raw", "--out", "o"});
+    const child_result r = capture(
+        {"--frames", "4", "--start-tick", "1000", "--tick-step", "250", "--raw", "--out", "o"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<uint32_t> raw = read_raw(dir_ + "/o/frame_00004.rgba");
     ASSERT_EQ(raw.size(), static_cast<size_t>(GFX_FRAME_PIXELS));
     EXPECT_TRUE(raw == demo_frame_number(4, 1750)) << "not the demo's frame 4 at tick 1750";
 
     int w = 0, h = 0, channels = 0;
-    unsigned char* png =
-        stbi_load((dir_ + "/o/frame_00004.png").c_str(), &w, &h, &channels, 0);
+    unsigned char* png = stbi_load((dir_ + "/o/frame_00004.png").c_str(), &w, &h, &channels, 0);
     ASSERT_NE(png, nullptr);
     EXPECT_EQ(w, GFX_WIDTH);
     EXPECT_EQ(h, GFX_HEIGHT);
@@ -92,6 +89,24 @@ TEST_F(CaptureTool, FilesHoldTheDemosFrame) {
             differing += png[3 * i + c] != static_cast<uint8_t>(raw[i] >> (24 - 8 * c));
     stbi_image_free(png);
     EXPECT_EQ(differing, 0);
+}
+
+// With the build's assets in its working directory the tool draws the scenes: its frame equals
+// the demo's frame drawn here after loading the same assets the same way.
+TEST_F(CaptureTool, LoadsTheAssetsOfItsWorkingDirectory) {
+    if (!fs::is_directory(std::string(BUILD_DIR) + "/assets")) GTEST_SKIP() << "no assets built";
+    const child_result r = run_child(
+        {CAPTURE_BINARY, "--frames", "30", "--start-tick", "5000", "--raw", "--out", dir_}, {},
+        BUILD_DIR, 60000);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path here = fs::current_path();
+    fs::current_path(BUILD_DIR);
+    demo_load_assets();
+    fs::current_path(here);
+    demo_timeline tl;
+    for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
+    const std::vector<uint32_t> raw = read_raw(dir_ + "/frame_00030.rgba");
+    EXPECT_TRUE(raw == std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS));
 }
 
 TEST_F(CaptureTool, ProgressBarOnStandardErrorForLongRuns) {

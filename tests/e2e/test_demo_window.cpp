@@ -16,8 +16,22 @@ namespace {
 const std::string kTitle = "Voyage Into The Marzipan Lantern Continuum";
 constexpr int kScale = 3;  // 640x360 scaled into 1920x1080
 
+// What the demo needs besides the display: no sound device, and under the sanitizers the
+// leaks SDL and D-Bus keep until exit suppressed. Left to itself SDL composes the window
+// through Mesa's software GL driver, which leaks and is unloaded before LeakSanitizer reports,
+// so no suppression can name it; in sanitized runs SDL's own X11 framebuffer shows the same
+// picture instead.
+std::vector<std::string> demo_environment() {
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy",
+                                    std::string("LSAN_OPTIONS=suppressions=") + LSAN_SUPPRESSIONS};
+#ifdef SANITIZED_DEMO
+    env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+#endif
+    return env;
+}
+
 class DemoWindow : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(x_start(&x_, &error)) << error;
@@ -30,14 +44,16 @@ protected:
     }
     // Starts the demo in `cwd` (default: a directory without assets) and waits for its window.
     unsigned long start_demo(const std::string& cwd = "") {
-        demo_ = start_child({DEMO_BINARY}, {"DISPLAY=" + x_.display, "SDL_AUDIODRIVER=dummy"},
-                            cwd.empty() ? empty_dir_ : cwd);
+        std::vector<std::string> env = demo_environment();
+        env.push_back("DISPLAY=" + x_.display);
+        demo_ = start_child({DEMO_BINARY}, env, cwd.empty() ? empty_dir_ : cwd);
         return x_find_window(&x_, kTitle, 20000);
     }
     // Waits for the demo to end; its status, or -1 if it was still running after 20 s.
     int demo_status() {
         const int status = wait_child(&demo_, 20000);
         out_ = read_file(demo_.out_path);
+        err_ = read_file(demo_.err_path);
         return status;
     }
 
@@ -56,7 +72,7 @@ protected:
 
     x_session x_;
     child_process demo_;
-    std::string empty_dir_, out_;
+    std::string empty_dir_, out_, err_;
 };
 
 TEST_F(DemoWindow, OpensTitledCentredFullHdWindow) {
@@ -120,8 +136,8 @@ TEST_F(DemoWindow, ShowsPlasmaScaledThreeTimes) {
     int differing = 0;
     for (int ly = 0; ly < GFX_HEIGHT; ly++)
         for (int lx = 0; lx < GFX_WIDTH; lx++)
-            differing += (frame[ly * GFX_WIDTH + lx] >> 8 & 0xFFFFFFu) !=
-                         shot.at(lx * kScale, ly * kScale);
+            differing +=
+                (frame[ly * GFX_WIDTH + lx] >> 8 & 0xFFFFFFu) != shot.at(lx * kScale, ly * kScale);
     EXPECT_EQ(differing, 0) << "tick " << tick;
 }
 
@@ -131,14 +147,13 @@ TEST_F(DemoWindow, EscapeEndsWithStatusZero) {
     const std::string display = "DISPLAY=" + x_.display;
     const child_result key = run_child({XDOTOOL, "key", "Escape"}, {display}, ".", 10000);
     ASSERT_EQ(key.status, 0) << key.err;
-    EXPECT_EQ(demo_status(), 0);
+    EXPECT_EQ(demo_status(), 0) << err_;
 }
 
 TEST_F(DemoWindow, OtherKeysDoNotEndIt) {
     ASSERT_NE(start_demo(), 0ul);
     const std::string display = "DISPLAY=" + x_.display;
-    ASSERT_EQ(run_child({XDOTOOL, "key", "space", "Return", "q"}, {display}, ".", 10000).status,
-              0);
+    ASSERT_EQ(run_child({XDOTOOL, "key", "space", "Return", "q"}, {display}, ".", 10000).status, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(child_running(demo_));
 }
@@ -147,20 +162,20 @@ TEST_F(DemoWindow, CloseRequestEndsWithStatusZero) {
     const unsigned long w = start_demo();
     ASSERT_NE(w, 0ul);
     x_request_close(&x_, w);
-    EXPECT_EQ(demo_status(), 0);
+    EXPECT_EQ(demo_status(), 0) << err_;
 }
 
 TEST_F(DemoWindow, SigtermEndsWithStatusZero) {
     ASSERT_NE(start_demo(), 0ul);
     kill(demo_.pid, SIGTERM);
-    EXPECT_EQ(demo_status(), 0);
+    EXPECT_EQ(demo_status(), 0) << err_;
 }
 
 TEST(DemoStartup, UnknownVideoDriverPrintsOneLineAndExits255) {
     const std::string dir = make_temp_dir();
-    const child_result r =
-        run_child({DEMO_BINARY}, {"SDL_VIDEODRIVER=nosuchdriver", "SDL_AUDIODRIVER=dummy"}, dir,
-                  20000);
+    std::vector<std::string> env = demo_environment();
+    env.push_back("SDL_VIDEODRIVER=nosuchdriver");
+    const child_result r = run_child({DEMO_BINARY}, env, dir, 20000);
     std::filesystem::remove_all(dir);
     EXPECT_EQ(r.status, 255);
     ASSERT_FALSE(r.out.empty());

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,9 @@ unsigned long find_named(Display* dpy, Window w, const std::string& title) {
 }
 // Windows of the client under test come and go while the tests walk the tree; a request on
 // one that has just gone must fail quietly instead of ending the test process.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
 }  // namespace
 
 bool x_start(x_session* x, std::string* error) {
@@ -61,6 +64,7 @@ bool x_start(x_session* x, std::string* error) {
     }
     x->server = fork();
     if (x->server == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test that started it
         close(fds[0]);
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) {
@@ -121,8 +125,8 @@ x_geometry x_window_geometry(x_session* x, unsigned long window) {
 
 x_screenshot x_grab(x_session* x, int left, int top, int width, int height) {
     x_screenshot shot;
-    XImage* image = XGetImage(x->dpy, DefaultRootWindow(x->dpy), left, top, width, height,
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(x->dpy, DefaultRootWindow(x->dpy), left, top, width, height, AllPlanes, ZPixmap);
     if (!image) return shot;
     shot.width = width;
     shot.height = height;
