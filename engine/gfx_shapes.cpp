@@ -50,7 +50,8 @@ constexpr int32_t circle_height(int i) {
 
 }  // namespace
 
-#define GFX_CT4(i) circle_height(i), circle_height(i + 1), circle_height(i + 2), circle_height(i + 3)
+#define GFX_CT4(i) \
+    circle_height(i), circle_height(i + 1), circle_height(i + 2), circle_height(i + 3)
 #define GFX_CT16(i) GFX_CT4(i), GFX_CT4(i + 4), GFX_CT4(i + 8), GFX_CT4(i + 12)
 #define GFX_CT64(i) GFX_CT16(i), GFX_CT16(i + 16), GFX_CT16(i + 32), GFX_CT16(i + 48)
 #define GFX_CT256(i) GFX_CT64(i), GFX_CT64(i + 64), GFX_CT64(i + 128), GFX_CT64(i + 192)
@@ -219,8 +220,7 @@ void gfx_fillcircle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour)
 // vertex only after the middle row is filled, so the middle row uses the accumulated position.
 // Positions are 64-bit and the walk starts at the first visible row, at exactly the position
 // the row-by-row sums would have reached.
-void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2,
-                 uint32_t colour) {
+void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour) {
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
     if (y0 > y2) std::swap(x0, x2), std::swap(y0, y2);
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
@@ -245,8 +245,8 @@ void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2,
     // Positions on row y_first: the long edge has added s02 once per row above; the short edge
     // s01 per row up to yb, then it sits on xb and adds s12 per row after yb + 1.
     int64_t long_x = xa * 65536 + (y_first - ya) * s02;
-    int64_t short_x = y_first <= yb ? xa * 65536 + (y_first - ya) * s01
-                                    : xb * 65536 + (y_first - yb - 1) * s12;
+    int64_t short_x =
+        y_first <= yb ? xa * 65536 + (y_first - ya) * s01 : xb * 65536 + (y_first - yb - 1) * s12;
     const bool long_is_left = s02 < s01;
 
     for (int64_t y = y_first; y <= y_last; y++) {
