@@ -83,7 +83,9 @@ struct PlacementCase {
     int x, y;
     PixelSet visible;  // source pixels expected in the frame
 };
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DrawImagePlacement : public testing::TestWithParam<PlacementCase> {};
 
@@ -182,7 +184,9 @@ struct HostileRotation {
     const char* name;
     double cx, cy, angle, scale;
 };
-void PrintTo(const HostileRotation& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostileRotation& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RotateImageHostile : public testing::TestWithParam<HostileRotation> {};
 
@@ -197,20 +201,21 @@ TEST_P(RotateImageHostile, DrawsNothing) {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-INSTANTIATE_TEST_SUITE_P(Inputs, RotateImageHostile,
-                         testing::Values(HostileRotation{"scale_zero", 96, 96, 0.3, 0.0},
-                                         HostileRotation{"scale_negative_zero", 96, 96, 0.0, -0.0},
-                                         HostileRotation{"scale_nan", 96, 96, 0.0, kNaN},
-                                         HostileRotation{"scale_infinite", 96, 96, 0.0, kInf},
-                                         HostileRotation{"scale_tiny", 96.5, 96.5, 0.0, 1e-300},
-                                         HostileRotation{"angle_nan", 96, 96, kNaN, 1.0},
-                                         HostileRotation{"angle_infinite", 96, 96, -kInf, 1.0},
-                                         HostileRotation{"centre_nan", kNaN, 96, 0.0, 1.0},
-                                         HostileRotation{"centre_infinite", 96, kInf, 0.0, 1.0},
-                                         HostileRotation{"centre_far_away", -1e300, 1e300, 0.0,
-                                                         1.0},
-                                         HostileRotation{"centre_beyond_int", 3e9, 96, 0.0, 1.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RotateImageHostile,
+    testing::Values(HostileRotation{"scale_zero", 96, 96, 0.3, 0.0},
+                    HostileRotation{"scale_negative_zero", 96, 96, 0.0, -0.0},
+                    HostileRotation{"scale_nan", 96, 96, 0.0, kNaN},
+                    HostileRotation{"scale_infinite", 96, 96, 0.0, kInf},
+                    HostileRotation{"scale_infinite_turned", 96, 96, 0.3, kInf},
+                    HostileRotation{"scale_tiny", 96.5, 96.5, 0.0, 1e-300},
+                    HostileRotation{"angle_nan", 96, 96, kNaN, 1.0},
+                    HostileRotation{"angle_infinite", 96, 96, -kInf, 1.0},
+                    HostileRotation{"centre_nan", kNaN, 96, 0.0, 1.0},
+                    HostileRotation{"centre_infinite", 96, kInf, 0.0, 1.0},
+                    HostileRotation{"centre_far_away", -1e300, 1e300, 0.0, 1.0},
+                    HostileRotation{"centre_beyond_int", 3e9, 96, 0.0, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RotateImage, HugeScaleFillsTheCanvasWithTheCentrePixel) {
     TestImage img(16, 8);
