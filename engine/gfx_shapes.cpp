@@ -108,19 +108,26 @@ void line(uint32_t* dest, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32
     int64_t a = a0 + sa * k_first;
     int64_t b = b0 + sb * diagonals;
 
+    // The major coordinate stays in the frame from here on; only the minor one is checked, and
+    // once it has left the frame in its direction of travel nothing more can be plotted.
+    const int64_t b_last = x_major ? kLastRow : kLastColumn;
+    const int64_t a_stride = x_major ? 1 : GFX_WIDTH, b_stride = x_major ? GFX_WIDTH : 1;
+    const int64_t a_step = sa * a_stride, b_step = sb * b_stride;
+    int64_t index = a * a_stride + b * b_stride;
     const int64_t straight = 2 * db, diagonal = 2 * (db - da);
     for (int64_t step = k_first; step <= k_last; step++) {
-        if (x_major)
-            plot(dest, a, b, colour);
-        else
-            plot(dest, b, a, colour);
+        if (b >= 0 && b <= b_last)
+            dest[index] = colour;
+        else if (sb > 0 ? b > b_last : b < 0)
+            break;
         if (d < 0) {
             d += straight;
         } else {
             d += diagonal;
             b += sb;
+            index += b_step;
         }
-        a += sa;
+        index += a_step;
     }
 }
 
