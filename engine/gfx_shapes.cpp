@@ -69,13 +69,18 @@ inline void plot(uint32_t* dest, int64_t x, int64_t y, uint32_t colour) {
     if (x >= 0 && x <= kLastColumn && y >= 0 && y <= kLastRow) dest[y * GFX_WIDTH + x] = colour;
 }
 
-// gfx_hline for 64-bit arguments: the same clipping, narrowed only once inside the frame.
+// Stores the colour in count consecutive pixels; nothing if count <= 0.
+inline void blitfill(uint32_t* p, int32_t count, uint32_t colour) {
+    for (int32_t i = 0; i < count; i++) p[i] = colour;
+}
+
+// gfx_hline for 64-bit arguments: the same clipping, then one span fill.
 inline void hline(uint32_t* dest, int64_t x1, int64_t x2, int64_t y, uint32_t colour) {
     if (y < 0 || y > kLastRow) return;
     if (x1 < 0) x1 = 0;
     if (x2 < x1 || x1 > kLastColumn) return;
     if (x2 > kLastColumn) x2 = kLastColumn;
-    gfx_hline(dest, int(x1), int(x2), int(y), colour);
+    blitfill(dest + y * GFX_WIDTH + x1, int32_t(x2 - x1 + 1), colour);
 }
 
 // Bresenham, two-increment form. The major axis a advances every step; the minor axis b
@@ -137,10 +142,6 @@ inline int64_t octant_height(int32_t acc, int64_t r) {
     const int32_t index = acc >> 6;
     const int64_t entry = index < 1024 ? circletab[index] : 0;
     return (entry * r) >> 16;
-}
-
-void blitfill(uint32_t* p, int32_t count, uint32_t colour) {
-    for (int32_t i = 0; i < count; i++) p[i] = colour;
 }
 
 }  // namespace
