@@ -3,7 +3,6 @@
 // Shapes are generated once with a fixed seed outside the timed loop; a pass draws all of them.
 // Items per second counts shapes (or vertices for the point mesh).
 #include <assimp/cimport.h>
-#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
