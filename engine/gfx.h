@@ -52,6 +52,7 @@ void gfx_loadimage(const char* filename, gfx_image* image);
 // Unrotated, top-left pixel at (x, y); alpha 0 skipped, any other alpha drawn opaque.
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y);
 // Rotated by angle (radians, clockwise on screen) and scaled about (cx, cy) into a 192 x 192
-// canvas, nearest source pixel; alpha 0 skipped.
+// canvas, nearest source pixel; alpha 0 skipped. Scale 0 and non-finite arguments draw nothing.
+// Both drawers draw nothing for a record without pixels (null data), whatever its size.
 void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double cy, double angle,
                      double scale);

@@ -38,7 +38,8 @@ void draw_dots(uint32_t* dest, const double* zbuffer, const gfx3d_mesh& mesh, ui
 }
 
 bool has_vertices(const gfx3d_mesh& mesh) {
-    return mesh.vertex_count > 0 && mesh.vertices != nullptr && mesh.transformed_vertices != nullptr;
+    return mesh.vertex_count > 0 && mesh.vertices != nullptr &&
+           mesh.transformed_vertices != nullptr;
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ void gfx3d_point_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const ma
     draw_dots(dest, zbuffer, mesh, colour);
 }
 
-void gfx3d_point_mesh_starfield(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh,
-                                const mat4* model, uint32_t colour, uint32_t time) {
+void gfx3d_point_mesh_starfield(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
+                                uint32_t colour, uint32_t time) {
     if (!has_vertices(mesh)) return;
     gfx3d_transform_vertices_starfield(&mesh, model, time);
     draw_dots(dest, zbuffer, mesh, colour);

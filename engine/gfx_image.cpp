@@ -52,11 +52,13 @@ void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y) {
 }
 
 // Every canvas pixel of the turned picture's bounding box is mapped back into the picture and
-// takes the nearest source pixel (halves away from zero). Coordinates that are not finite or
-// fall outside the picture are rejected before any conversion to an integer.
+// takes the nearest source pixel (halves away from zero). Bounds and source coordinates that are
+// not finite or fall outside their ranges are rejected before any conversion to an integer.
 void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double cy, double angle,
                      double scale) {
-    if (!has_pixels(image)) return;
+    if (!has_pixels(image) || scale == 0) return;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle) || !std::isfinite(scale))
+        return;
     const double width = image->width, height = image->height;
     const double hw = width / 2.0, hh = height / 2.0;
     const double c = std::cos(angle), s = std::sin(angle);

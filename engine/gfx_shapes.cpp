@@ -50,7 +50,8 @@ constexpr int32_t circle_height(int i) {
 
 }  // namespace
 
-#define GFX_CT4(i) circle_height(i), circle_height(i + 1), circle_height(i + 2), circle_height(i + 3)
+#define GFX_CT4(i) \
+    circle_height(i), circle_height(i + 1), circle_height(i + 2), circle_height(i + 3)
 #define GFX_CT16(i) GFX_CT4(i), GFX_CT4(i + 4), GFX_CT4(i + 8), GFX_CT4(i + 12)
 #define GFX_CT64(i) GFX_CT16(i), GFX_CT16(i + 16), GFX_CT16(i + 32), GFX_CT16(i + 48)
 #define GFX_CT256(i) GFX_CT64(i), GFX_CT64(i + 64), GFX_CT64(i + 128), GFX_CT64(i + 192)
@@ -68,13 +69,18 @@ inline void plot(uint32_t* dest, int64_t x, int64_t y, uint32_t colour) {
     if (x >= 0 && x <= kLastColumn && y >= 0 && y <= kLastRow) dest[y * GFX_WIDTH + x] = colour;
 }
 
-// gfx_hline for 64-bit arguments: the same clipping, narrowed only once inside the frame.
+// Stores the colour in count consecutive pixels; nothing if count <= 0.
+inline void blitfill(uint32_t* p, int32_t count, uint32_t colour) {
+    for (int32_t i = 0; i < count; i++) p[i] = colour;
+}
+
+// gfx_hline for 64-bit arguments: the same clipping, then one span fill.
 inline void hline(uint32_t* dest, int64_t x1, int64_t x2, int64_t y, uint32_t colour) {
     if (y < 0 || y > kLastRow) return;
     if (x1 < 0) x1 = 0;
     if (x2 < x1 || x1 > kLastColumn) return;
     if (x2 > kLastColumn) x2 = kLastColumn;
-    gfx_hline(dest, int(x1), int(x2), int(y), colour);
+    blitfill(dest + y * GFX_WIDTH + x1, int32_t(x2 - x1 + 1), colour);
 }
 
 // Bresenham, two-increment form. The major axis a advances every step; the minor axis b
@@ -107,19 +113,26 @@ void line(uint32_t* dest, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32
     int64_t a = a0 + sa * k_first;
     int64_t b = b0 + sb * diagonals;
 
+    // The major coordinate stays in the frame from here on; only the minor one is checked, and
+    // once it has left the frame in its direction of travel nothing more can be plotted.
+    const int64_t b_last = x_major ? kLastRow : kLastColumn;
+    const int64_t a_stride = x_major ? 1 : GFX_WIDTH, b_stride = x_major ? GFX_WIDTH : 1;
+    const int64_t a_step = sa * a_stride, b_step = sb * b_stride;
+    int64_t index = a * a_stride + b * b_stride;
     const int64_t straight = 2 * db, diagonal = 2 * (db - da);
     for (int64_t step = k_first; step <= k_last; step++) {
-        if (x_major)
-            plot(dest, a, b, colour);
-        else
-            plot(dest, b, a, colour);
+        if (b >= 0 && b <= b_last)
+            dest[index] = colour;
+        else if (sb > 0 ? b > b_last : b < 0)
+            break;
         if (d < 0) {
             d += straight;
         } else {
             d += diagonal;
             b += sb;
+            index += b_step;
         }
-        a += sa;
+        index += a_step;
     }
 }
 
@@ -129,10 +142,6 @@ inline int64_t octant_height(int32_t acc, int64_t r) {
     const int32_t index = acc >> 6;
     const int64_t entry = index < 1024 ? circletab[index] : 0;
     return (entry * r) >> 16;
-}
-
-void blitfill(uint32_t* p, int32_t count, uint32_t colour) {
-    for (int32_t i = 0; i < count; i++) p[i] = colour;
 }
 
 }  // namespace
@@ -219,8 +228,7 @@ void gfx_fillcircle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour)
 // vertex only after the middle row is filled, so the middle row uses the accumulated position.
 // Positions are 64-bit and the walk starts at the first visible row, at exactly the position
 // the row-by-row sums would have reached.
-void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2,
-                 uint32_t colour) {
+void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour) {
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
     if (y0 > y2) std::swap(x0, x2), std::swap(y0, y2);
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
@@ -245,8 +253,8 @@ void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2,
     // Positions on row y_first: the long edge has added s02 once per row above; the short edge
     // s01 per row up to yb, then it sits on xb and adds s12 per row after yb + 1.
     int64_t long_x = xa * 65536 + (y_first - ya) * s02;
-    int64_t short_x = y_first <= yb ? xa * 65536 + (y_first - ya) * s01
-                                    : xb * 65536 + (y_first - yb - 1) * s12;
+    int64_t short_x =
+        y_first <= yb ? xa * 65536 + (y_first - ya) * s01 : xb * 65536 + (y_first - yb - 1) * s12;
     const bool long_is_left = s02 < s01;
 
     for (int64_t y = y_first; y <= y_last; y++) {

@@ -44,6 +44,7 @@ struct DotCase {
     vec3 position;
     PixelSet expected;
 };
+void PrintTo(const DotCase& c, std::ostream* os) { *os << c.name; }
 
 class PointMeshDot : public testing::TestWithParam<DotCase> {};
 
@@ -66,16 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         DotCase{"depth_4_block", {0, 0, 4}, pixel_box(320, 321, 140, 141)},
         DotCase{"depth_8_pixel", {0, 0, 8}, {{320, 140}}},
         DotCase{"depth_half_nothing", {0, 0, 0.5}, {}},
-        DotCase{"depth_zero_nothing", {1, 1, 0}, {}},
-        DotCase{"behind_nothing", {0, 0, -2}, {}},
-        DotCase{"nan_nothing", {kNaN, 0, 2}, {}},
-        DotCase{"huge_nothing", {1e300, -1e300, 2}, {}},
+        DotCase{"depth_zero_nothing", {1, 1, 0}, {}}, DotCase{"behind_nothing", {0, 0, -2}, {}},
+        DotCase{"nan_nothing", {kNaN, 0, 2}, {}}, DotCase{"huge_nothing", {1e300, -1e300, 2}, {}},
         // Own pixel at column -4: nothing, although the disc would reach column 0.
         DotCase{"own_pixel_off_frame", {-3.6, 0, 2}, {}},
         // Column -0.4 truncates to 0: drawn there, the disc clipped by the fill.
         DotCase{"column_truncated_to_zero", {-3.56, 0, 2}, disc(0, 140, 4)},
-        DotCase{"bottom_right_corner", {319.5 / 90.0, -219.5 / 90.0, 2},
-                disc(639, 359, 4)}),
+        DotCase{"bottom_right_corner", {319.5 / 90.0, -219.5 / 90.0, 2}, disc(639, 359, 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointMesh, DepthTestUsesTheVertexPixelOnly) {
@@ -109,8 +107,8 @@ TEST(PointMesh, EmptyOrUnallocatedMeshDrawsNothing) {
 
 TEST(PointMesh, ManyHostileVerticesStayInTheFrame) {
     std::vector<vec3> positions;
-    const double values[] = {0, -0.0, 0.5, 1e-300, -1, 3, 1e10, -1e300, kNaN,
-                             std::numeric_limits<double>::infinity()};
+    const double values[] = {0, -0.0, 0.5,    1e-300, -1,
+                             3, 1e10, -1e300, kNaN,   std::numeric_limits<double>::infinity()};
     for (double x : values)
         for (double y : values)
             for (double z : values) positions.push_back({x, y, z});
@@ -131,6 +129,7 @@ struct StarCase {
     uint32_t time;
     double slab_z;  // position inside the unit slab after the slide
 };
+void PrintTo(const StarCase& c, std::ostream* os) { *os << c.name; }
 
 class StarfieldWrap : public testing::TestWithParam<StarCase> {};
 
@@ -139,30 +138,31 @@ TEST_P(StarfieldWrap, SlidesOneUnitPerSecond) {
     PointScene scene({{0, 0, c.model_z}});
     mat4_translate(&scene.model, {0, 0, 3});
     TestFrame frame;
-    gfx3d_point_mesh_starfield(frame.data(), scene.zbuffer.data(), scene.mesh(), &scene.model,
-                               kDot, c.time);
+    gfx3d_point_mesh_starfield(frame.data(), scene.zbuffer.data(), scene.mesh(), &scene.model, kDot,
+                               c.time);
     EXPECT_NEAR(scene.transformed[0].projected.z, 3 + c.slab_z, 1e-8);
     EXPECT_EQ(scene.transformed[0].projected.x, 0.0);
     EXPECT_EQ(scene.transformed[0].projected.y, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, StarfieldWrap,
-    testing::Values(StarCase{"t0", 0.25, 0, 0.25}, StarCase{"t500", 0.25, 500, 0.75},
-                    StarCase{"t800_wrapped", 0.25, 800, 0.05}, StarCase{"t1000", 0.25, 1000, 0.25},
-                    StarCase{"negative_t0", -0.25, 0, -0.25},
-                    StarCase{"negative_t500", -0.25, 500, 0.25},
-                    StarCase{"negative_t800", -0.25, 800, 0.55},
-                    StarCase{"late", 0.25, 4294967295u, 0.545}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Times, StarfieldWrap,
+                         testing::Values(StarCase{"t0", 0.25, 0, 0.25},
+                                         StarCase{"t500", 0.25, 500, 0.75},
+                                         StarCase{"t800_wrapped", 0.25, 800, 0.05},
+                                         StarCase{"t1000", 0.25, 1000, 0.25},
+                                         StarCase{"negative_t0", -0.25, 0, -0.25},
+                                         StarCase{"negative_t500", -0.25, 500, 0.25},
+                                         StarCase{"negative_t800", -0.25, 800, 0.55},
+                                         StarCase{"late", 0.25, 4294967295u, 0.545}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Starfield, DrawsTheSlidVertexLikeAPoint) {
     // Model z 0.25 at t = 1000 is back at 0.25; translated to depth 2 it is the 49-pixel disc.
     PointScene scene({{0, -1, 0.25}});
     mat4_translate(&scene.model, {0, 0, 1.75});
     TestFrame frame;
-    gfx3d_point_mesh_starfield(frame.data(), scene.zbuffer.data(), scene.mesh(), &scene.model,
-                               kDot, 1000);
+    gfx3d_point_mesh_starfield(frame.data(), scene.zbuffer.data(), scene.mesh(), &scene.model, kDot,
+                               1000);
     EXPECT_EQ(frame.changed(), disc(320, 230, 4));
     EXPECT_EQ(frame.changed().size(), 49u);
 }

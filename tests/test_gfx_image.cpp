@@ -1,6 +1,7 @@
 // Images: loading real PNG files, unrotated drawing with clipping and all-or-nothing alpha,
 // and rotated drawing into the 192-pixel canvas with its rounding rules.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <climits>
 #include <cmath>
@@ -28,8 +29,8 @@ struct TestImage {
 
     TestImage(int width, int height, uint8_t alpha = 255) : rgba(size_t(width) * height * 4) {
         for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++) set(x, y, uint8_t(x * 7 + 1), uint8_t(y * 5 + 2),
-                                                uint8_t(x ^ y), alpha, width);
+            for (int x = 0; x < width; x++)
+                set(x, y, uint8_t(x * 7 + 1), uint8_t(y * 5 + 2), uint8_t(x ^ y), alpha, width);
         image = {rgba.data(), width, height};
     }
     void set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a, int width) {
@@ -67,8 +68,8 @@ struct Canvas {
 
 TEST(DrawImage, ConvertsChannelsAndTreatsAlphaAllOrNothing) {
     TestImage img(3, 1);
-    img.set(0, 0, 0x11, 0x22, 0x33, 0, 3);     // transparent: skipped
-    img.set(1, 0, 0x44, 0x55, 0x66, 1, 3);     // faintest alpha: opaque
+    img.set(0, 0, 0x11, 0x22, 0x33, 0, 3);  // transparent: skipped
+    img.set(1, 0, 0x44, 0x55, 0x66, 1, 3);  // faintest alpha: opaque
     img.set(2, 0, 0xAA, 0xBB, 0xCC, 255, 3);
     TestFrame frame;
     gfx_drawimage(frame.data(), &img.image, 10, 20);
@@ -82,6 +83,9 @@ struct PlacementCase {
     int x, y;
     PixelSet visible;  // source pixels expected in the frame
 };
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DrawImagePlacement : public testing::TestWithParam<PlacementCase> {};
 
@@ -99,16 +103,16 @@ TEST_P(DrawImagePlacement, ShowsOnlyTheVisiblePart) {
     EXPECT_TRUE(frame.guard_intact());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clipping, DrawImagePlacement,
-    testing::Values(PlacementCase{"inside", 100, 50, pixel_box(0, 3, 0, 2)},
-                    PlacementCase{"above_left", -2, -1, pixel_box(2, 3, 1, 2)},
-                    PlacementCase{"below_right", 637, 358, pixel_box(0, 2, 0, 1)},
-                    PlacementCase{"at_bottom_edge", 0, 360, {}},
-                    PlacementCase{"at_right_edge", 640, 0, {}},
-                    PlacementCase{"far_above_left", INT_MIN, INT_MIN, {}},
-                    PlacementCase{"far_below_right", INT_MAX, INT_MAX, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clipping, DrawImagePlacement,
+                         testing::Values(PlacementCase{"inside", 100, 50, pixel_box(0, 3, 0, 2)},
+                                         PlacementCase{"above_left", -2, -1, pixel_box(2, 3, 1, 2)},
+                                         PlacementCase{"below_right", 637, 358,
+                                                       pixel_box(0, 2, 0, 1)},
+                                         PlacementCase{"at_bottom_edge", 0, 360, {}},
+                                         PlacementCase{"at_right_edge", 640, 0, {}},
+                                         PlacementCase{"far_above_left", INT_MIN, INT_MIN, {}},
+                                         PlacementCase{"far_below_right", INT_MAX, INT_MAX, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawImage, RecordsWithoutPixelsDrawNothing) {
     gfx_image unloaded{};
@@ -180,6 +184,9 @@ struct HostileRotation {
     const char* name;
     double cx, cy, angle, scale;
 };
+void PrintTo(const HostileRotation& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RotateImageHostile : public testing::TestWithParam<HostileRotation> {};
 
@@ -200,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileRotation{"scale_negative_zero", 96, 96, 0.0, -0.0},
                     HostileRotation{"scale_nan", 96, 96, 0.0, kNaN},
                     HostileRotation{"scale_infinite", 96, 96, 0.0, kInf},
+                    HostileRotation{"scale_infinite_turned", 96, 96, 0.3, kInf},
                     HostileRotation{"scale_tiny", 96.5, 96.5, 0.0, 1e-300},
                     HostileRotation{"angle_nan", 96, 96, kNaN, 1.0},
                     HostileRotation{"angle_infinite", 96, 96, -kInf, 1.0},
@@ -236,6 +244,7 @@ TEST(LoadImage, DecodesARealPngToRgba) {
     PixelSet expected = pixel_box(0, 4, 0, 2);
     expected.erase({2, 1});
     EXPECT_EQ(frame.changed(), expected);
+    stbi_image_free(image.data);
 }
 
 TEST(LoadImage, WidensGreyToOpaqueRgba) {
@@ -244,9 +253,10 @@ TEST(LoadImage, WidensGreyToOpaqueRgba) {
     gfx_image image{};
     gfx_loadimage("load_grey.png", &image);
     ASSERT_NE(image.data, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + 16),
-              (std::vector<uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255, 7, 7, 7,
-                                    255}));
+    EXPECT_EQ(
+        std::vector<uint8_t>(image.data, image.data + 16),
+        (std::vector<uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255, 7, 7, 7, 255}));
+    stbi_image_free(image.data);
 }
 
 TEST(LoadImage, MissingOrGarbageFileLeavesNoPixels) {

@@ -45,6 +45,7 @@ struct ShapeCase {
     std::function<void(uint32_t*)> draw;
     PixelSet expected;
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class Shape : public testing::TestWithParam<ShapeCase> {};
 
@@ -57,23 +58,31 @@ TEST_P(Shape, DrawsExactlyItsPixels) {
     for (auto [x, y] : c.expected) EXPECT_EQ(frame.at(x, y), kInk) << x << "," << y;
 }
 
-std::string case_name(const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; }
+std::string case_name(const testing::TestParamInfo<ShapeCase>& info) {
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Shape,
     testing::Values(
-        ShapeCase{"right_down", [](uint32_t* d) { gfx_line(d, 0, 0, 4, 2, kInk); },
+        ShapeCase{"right_down",
+                  [](uint32_t* d) { gfx_line(d, 0, 0, 4, 2, kInk); },
                   {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
-        ShapeCase{"left_up_differs", [](uint32_t* d) { gfx_line(d, 4, 2, 0, 0, kInk); },
+        ShapeCase{"left_up_differs",
+                  [](uint32_t* d) { gfx_line(d, 4, 2, 0, 0, kInk); },
                   {{4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
-        ShapeCase{"steep_leftwards", [](uint32_t* d) { gfx_line(d, 2, 0, 0, 5, kInk); },
+        ShapeCase{"steep_leftwards",
+                  [](uint32_t* d) { gfx_line(d, 2, 0, 0, 5, kInk); },
                   {{2, 0}, {2, 1}, {1, 2}, {1, 3}, {0, 4}, {0, 5}}},
         ShapeCase{"zero_length", [](uint32_t* d) { gfx_line(d, 7, 9, 7, 9, kInk); }, {{7, 9}}},
-        ShapeCase{"diagonal", [](uint32_t* d) { gfx_line(d, 0, 0, 3, 3, kInk); },
+        ShapeCase{"diagonal",
+                  [](uint32_t* d) { gfx_line(d, 0, 0, 3, 3, kInk); },
                   {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
-        ShapeCase{"clipped_one_by_one", [](uint32_t* d) { gfx_line(d, -2, 2, 3, 0, kInk); },
+        ShapeCase{"clipped_one_by_one",
+                  [](uint32_t* d) { gfx_line(d, -2, 2, 3, 0, kInk); },
                   {{0, 1}, {1, 1}, {2, 0}, {3, 0}}},
-        ShapeCase{"across_the_frame", [](uint32_t* d) { gfx_line(d, -100000, 180, 100000, 180, kInk); },
+        ShapeCase{"across_the_frame",
+                  [](uint32_t* d) { gfx_line(d, -100000, 180, 100000, 180, kInk); },
                   pixel_box(0, 639, 180, 180)},
         ShapeCase{"extreme_diagonal",
                   [](uint32_t* d) { gfx_line(d, INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk); },
@@ -82,46 +91,52 @@ INSTANTIATE_TEST_SUITE_P(
                       for (int i = 0; i < GFX_HEIGHT; i++) s.insert({i, i});
                       return s;
                   }()},
-        ShapeCase{"extreme_shallow", [](uint32_t* d) { gfx_line(d, INT_MIN, -5, INT_MAX, 5, kInk); },
+        ShapeCase{"extreme_shallow",
+                  [](uint32_t* d) { gfx_line(d, INT_MIN, -5, INT_MAX, 5, kInk); },
                   pixel_box(0, 639, 0, 0)},
-        ShapeCase{"extreme_off_frame", [](uint32_t* d) { gfx_line(d, INT_MIN, -1, INT_MAX, -1, kInk); },
+        ShapeCase{"extreme_off_frame",
+                  [](uint32_t* d) { gfx_line(d, INT_MIN, -1, INT_MAX, -1, kInk); },
                   {}}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Rects, Shape,
-    testing::Values(
-        ShapeCase{"outline", [](uint32_t* d) { gfx_rect(d, 10, 20, 4, 3, kInk); },
-                  [] {
-                      PixelSet s = pixel_box(10, 13, 20, 22);
-                      s.erase({11, 21});
-                      s.erase({12, 21});
-                      return s;
-                  }()},
-        ShapeCase{"one_wide", [](uint32_t* d) { gfx_rect(d, 10, 10, 1, 4, kInk); },
-                  pixel_box(10, 10, 10, 13)},
-        ShapeCase{"zero_wide", [](uint32_t* d) { gfx_rect(d, 10, 10, 0, 3, kInk); },
-                  pixel_box(9, 10, 10, 12)},
-        ShapeCase{"clipped_top_left", [](uint32_t* d) { gfx_rect(d, -2, -2, 5, 4, kInk); },
-                  {{0, 1}, {1, 1}, {2, 1}, {2, 0}}},
-        ShapeCase{"off_frame",
-                  [](uint32_t* d) {
-                      gfx_rect(d, -5, 10, 5, 5, kInk);  // right column -1
-                      gfx_rect(d, 10, -5, 5, 5, kInk);  // bottom row -1
-                      gfx_rect(d, 640, 10, 5, 5, kInk);
-                      gfx_rect(d, 10, 360, 5, 5, kInk);
-                  },
-                  {}},
-        ShapeCase{"extreme", [](uint32_t* d) { gfx_rect(d, INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk); },
-                  {}},
-        ShapeCase{"triangle_outline", [](uint32_t* d) { gfx_tri(d, 0, 0, 2, 0, 0, 2, kInk); },
-                  {{0, 0}, {1, 0}, {2, 0}, {1, 1}, {0, 2}, {0, 1}}}),
+    testing::Values(ShapeCase{"outline", [](uint32_t* d) { gfx_rect(d, 10, 20, 4, 3, kInk); },
+                              [] {
+                                  PixelSet s = pixel_box(10, 13, 20, 22);
+                                  s.erase({11, 21});
+                                  s.erase({12, 21});
+                                  return s;
+                              }()},
+                    ShapeCase{"one_wide", [](uint32_t* d) { gfx_rect(d, 10, 10, 1, 4, kInk); },
+                              pixel_box(10, 10, 10, 13)},
+                    ShapeCase{"zero_wide", [](uint32_t* d) { gfx_rect(d, 10, 10, 0, 3, kInk); },
+                              pixel_box(9, 10, 10, 12)},
+                    ShapeCase{"clipped_top_left",
+                              [](uint32_t* d) { gfx_rect(d, -2, -2, 5, 4, kInk); },
+                              {{0, 1}, {1, 1}, {2, 1}, {2, 0}}},
+                    ShapeCase{"off_frame",
+                              [](uint32_t* d) {
+                                  gfx_rect(d, -5, 10, 5, 5, kInk);  // right column -1
+                                  gfx_rect(d, 10, -5, 5, 5, kInk);  // bottom row -1
+                                  gfx_rect(d, 640, 10, 5, 5, kInk);
+                                  gfx_rect(d, 10, 360, 5, 5, kInk);
+                              },
+                              {}},
+                    ShapeCase{
+                        "extreme",
+                        [](uint32_t* d) { gfx_rect(d, INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk); },
+                        {}},
+                    ShapeCase{"triangle_outline",
+                              [](uint32_t* d) { gfx_tri(d, 0, 0, 2, 0, 0, 2, kInk); },
+                              {{0, 0}, {1, 0}, {2, 0}, {1, 1}, {0, 2}, {0, 1}}}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Circles, Shape,
     testing::Values(
-        ShapeCase{"r0_four_neighbours", [](uint32_t* d) { gfx_circle(d, 20, 20, 0, kInk); },
+        ShapeCase{"r0_four_neighbours",
+                  [](uint32_t* d) { gfx_circle(d, 20, 20, 0, kInk); },
                   {{20, 19}, {20, 21}, {19, 20}, {21, 20}}},
         ShapeCase{"r1_centre", [](uint32_t* d) { gfx_circle(d, 20, 20, 1, kInk); }, {{20, 20}}},
         ShapeCase{"r2_ring_of_eight", [](uint32_t* d) { gfx_circle(d, 20, 20, 2, kInk); },
@@ -139,9 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"r4_twenty", [](uint32_t* d) { gfx_circle(d, 20, 20, 4, kInk); },
                   united(united(pixel_box(18, 22, 17, 17), pixel_box(18, 22, 23, 23)),
                          united(pixel_box(17, 17, 18, 22), pixel_box(23, 23, 18, 22)))},
-        ShapeCase{"negative_axis_points", [](uint32_t* d) { gfx_circle(d, 20, 20, -3, kInk); },
+        ShapeCase{"negative_axis_points",
+                  [](uint32_t* d) { gfx_circle(d, 20, 20, -3, kInk); },
                   {{20, 16}, {20, 24}, {16, 20}, {24, 20}}},
-        ShapeCase{"clipped_at_corner", [](uint32_t* d) { gfx_circle(d, 0, 0, 4, kInk); },
+        ShapeCase{"clipped_at_corner",
+                  [](uint32_t* d) { gfx_circle(d, 0, 0, 4, kInk); },
                   {{0, 3}, {1, 3}, {2, 3}, {3, 0}, {3, 1}, {3, 2}}},
         ShapeCase{"disc_r4_49", [](uint32_t* d) { gfx_fillcircle(d, 50, 60, 4, kInk); },
                   shifted(kDisc4, 50, 60)},
@@ -153,9 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                   pixel_box(5, 6, 6, 7)},
         ShapeCase{"disc_r2_block", [](uint32_t* d) { gfx_fillcircle(d, 5, 6, -2, kInk); },
                   pixel_box(5, 6, 6, 7)},
-        ShapeCase{"disc_block_clipped", [](uint32_t* d) { gfx_fillcircle(d, 639, 359, 2, kInk); },
+        ShapeCase{"disc_block_clipped",
+                  [](uint32_t* d) { gfx_fillcircle(d, 639, 359, 2, kInk); },
                   {{639, 359}}},
-        ShapeCase{"disc_r1_and_r0", [](uint32_t* d) {
+        ShapeCase{"disc_r1_and_r0",
+                  [](uint32_t* d) {
                       gfx_fillcircle(d, 5, 6, 1, kInk);
                       gfx_fillcircle(d, 9, 6, 0, kInk);
                   },
@@ -284,63 +303,77 @@ void model_filltri(uint32_t* d, int x0, int y0, int x1, int y1, int x2, int y2, 
     }
 }
 
-using Draw = std::function<void(uint32_t*, const int* args)>;
+using Draw = std::function<void(uint32_t*, const int* args, uint32_t colour)>;
 struct AgreementCase {
     const char* name;
     Draw ours, model;  // args: x0, y0, x1, y1, x2, y2, radius
 };
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
 
 class AgreesWithModel : public testing::TestWithParam<AgreementCase> {};
 
+// Both frames keep what earlier shapes drew and every shape gets its own colour, so a pixel
+// drawn by one side only always shows up as a difference, without clearing between shapes.
 TEST_P(AgreesWithModel, OnRandomShapes) {
     const AgreementCase& c = GetParam();
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> coord(-400, 1000), radius(-300, 300);
-    for (int n = 0; n < 3000; n++) {
+    TestFrame ours, model;
+    for (uint32_t n = 1; n <= 3000; n++) {
         int args[7];
         for (int& a : args) a = coord(rng);
         args[6] = radius(rng);
-        TestFrame ours, model;
-        c.ours(ours.data(), args);
-        c.model(model.data(), args);
-        ASSERT_EQ(ours.px, model.px) << "shape " << n << ": " << args[0] << "," << args[1] << " "
-                                     << args[2] << "," << args[3] << " " << args[4] << ","
-                                     << args[5] << " r " << args[6];
+        c.ours(ours.data(), args, n);
+        c.model(model.data(), args, n);
+        ASSERT_TRUE(ours.px == model.px)
+            << "shape " << n << ": " << args[0] << "," << args[1] << " " << args[2] << ","
+            << args[3] << " " << args[4] << "," << args[5] << " r " << args[6];
     }
+    EXPECT_TRUE(ours.guard_intact());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, AgreesWithModel,
-    testing::Values(
-        AgreementCase{"line",
-                      [](uint32_t* d, const int* a) { gfx_line(d, a[0], a[1], a[2], a[3], kInk); },
-                      [](uint32_t* d, const int* a) { model_line(d, a[0], a[1], a[2], a[3], kInk); }},
-        AgreementCase{"fillcircle",
-                      [](uint32_t* d, const int* a) { gfx_fillcircle(d, a[0], a[1], a[6], kInk); },
-                      [](uint32_t* d, const int* a) { model_fillcircle(d, a[0], a[1], a[6], kInk); }},
-        AgreementCase{"filltri",
-                      [](uint32_t* d, const int* a) {
-                          gfx_filltri(d, a[0], a[1], a[2], a[3], a[4], a[5], kInk);
-                      },
-                      [](uint32_t* d, const int* a) {
-                          model_filltri(d, a[0], a[1], a[2], a[3], a[4], a[5], kInk);
-                      }}),
+    testing::Values(AgreementCase{"line",
+                                  [](uint32_t* d, const int* a, uint32_t ink) {
+                                      gfx_line(d, a[0], a[1], a[2], a[3], ink);
+                                  },
+                                  [](uint32_t* d, const int* a, uint32_t ink) {
+                                      model_line(d, a[0], a[1], a[2], a[3], ink);
+                                  }},
+                    AgreementCase{"fillcircle",
+                                  [](uint32_t* d, const int* a, uint32_t ink) {
+                                      gfx_fillcircle(d, a[0], a[1], a[6], ink);
+                                  },
+                                  [](uint32_t* d, const int* a, uint32_t ink) {
+                                      model_fillcircle(d, a[0], a[1], a[6], ink);
+                                  }},
+                    AgreementCase{"filltri",
+                                  [](uint32_t* d, const int* a, uint32_t ink) {
+                                      gfx_filltri(d, a[0], a[1], a[2], a[3], a[4], a[5], ink);
+                                  },
+                                  [](uint32_t* d, const int* a, uint32_t ink) {
+                                      model_filltri(d, a[0], a[1], a[2], a[3], a[4], a[5], ink);
+                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Hostile input --------------------------------------------------------------------------
 
 TEST(HostileShapes, NeverLeaveTheFrame) {
-    const int edges[] = {INT_MIN, INT_MIN + 1, -(1 << 20), -32768, -32767, -1000, -1, 0, 1,
-                         319,     359,         360,        639,    640,    32767, 32768, 1 << 20,
-                         INT_MAX - 1, INT_MAX};
+    const int edges[] = {INT_MIN, INT_MIN + 1, -(1 << 20), -32768,      -32767, -1000, -1,
+                         0,       1,           319,        359,         360,    639,   640,
+                         32767,   32768,       1 << 20,    INT_MAX - 1, INT_MAX};
     std::mt19937 rng(99);
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX), near(-40000, 40000),
         pick(0, std::size(edges) - 1), kind(0, 2);
     auto value = [&] {
         switch (kind(rng)) {
-            case 0: return edges[pick(rng)];
-            case 1: return near(rng);
-            default: return any(rng);
+            case 0:
+                return edges[pick(rng)];
+            case 1:
+                return near(rng);
+            default:
+                return any(rng);
         }
     };
     GuardedFrame frame;
@@ -367,8 +400,8 @@ TEST(ShapesSheet, RendersToPng) {
     uint32_t* d = frame.data();
     gfx_cls(d, 0x10101800);
     for (int i = 0; i < 16; i++) {  // a fan of lines in both directions
-        gfx_line(d, 60, 60, 60 + int(50 * std::cos(i * 0.3927)), 60 + int(50 * std::sin(i * 0.3927)),
-                 0xFFD08000);
+        gfx_line(d, 60, 60, 60 + int(50 * std::cos(i * 0.3927)),
+                 60 + int(50 * std::sin(i * 0.3927)), 0xFFD08000);
         gfx_line(d, 180 + int(50 * std::cos(i * 0.3927)), 60 + int(50 * std::sin(i * 0.3927)), 180,
                  60, 0x80D0FF00);
     }
@@ -386,7 +419,7 @@ TEST(ShapesSheet, RendersToPng) {
     gfx_filltri(d, 20, 340, 200, 240, 300, 355, 0xA040FF00);
     gfx_tri(d, 340, 250, 620, 250, 480, 350, 0x40FF4000);
     gfx_filltri(d, 600, 300, 700, 250, 650, 420, 0xFF404000);  // clipped at the corner
-    gfx_fillcircle(d, 0, 359, 40, 0x40FFFF00);                    // clipped at the corner
+    gfx_fillcircle(d, 0, 359, 40, 0x40FFFF00);                 // clipped at the corner
     EXPECT_TRUE(frame.guard_intact());
     EXPECT_TRUE(write_frame_png("shapes_sheet.png", d, GFX_WIDTH, GFX_HEIGHT));
 }
