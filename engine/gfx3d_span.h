@@ -26,6 +26,19 @@ inline uint32_t shade(uint32_t r, uint32_t g, uint32_t b, uint32_t h) {
     return ((r * h) >> 8) << 24 | ((g * h) >> 8) << 16 | ((b * h) >> 8) << 8;
 }
 
+inline uint32_t shade_colour(uint32_t colour, uint32_t h) {
+    return shade(colour >> 24, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, h);
+}
+
+// The texel at column u >> 16 and row v >> 16 (16.16), each clamped into the texture.
+inline const uint8_t* texel_at(const gfx_image* texture, int32_t u, int32_t v) {
+    int32_t col = fx_floor(u), row = fx_floor(v);
+    const int32_t last_col = texture->width - 1, last_row = texture->height - 1;
+    col = col < 0 ? 0 : col > last_col ? last_col : col;
+    row = row < 0 ? 0 : row > last_row ? last_row : row;
+    return texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
+}
+
 // The colour stored whole, alpha byte included.
 inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
                      double z_left, double z_right, uint32_t colour) {
@@ -71,15 +84,11 @@ inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* textu
     const double i_step = steps ? (i_right - i_left) / count : 0.0;
     const int32_t u_step = steps ? fx_sub(u_right, u_left) / count : 0;
     const int32_t v_step = steps ? fx_sub(v_right, v_left) / count : 0;
-    const int32_t last_col = texture->width - 1, last_row = texture->height - 1;
     double z = z_left, i = i_left;
     int32_t u = u_left, v = v_left;
     for (int32_t k = start; k < start + count; k++) {
         if (zbuffer[k] > z) {
-            int32_t col = fx_floor(u), row = fx_floor(v);
-            col = col < 0 ? 0 : col > last_col ? last_col : col;
-            row = row < 0 ? 0 : row > last_row ? last_row : row;
-            const uint8_t* t = texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
+            const uint8_t* t = texel_at(texture, u, v);
             dest[k] = shade(t[0], t[1], t[2], light_scale(i));
             zbuffer[k] = z;
         }

@@ -125,6 +125,21 @@ void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, i
 // Flat corners carry only a position.
 inline gfx3d_tvertex corner_of(const vec3& p) { return {p, 0.0, 0, 0}; }
 
+// A one-pixel span, written out: the pixel takes the left end's values and no step is made.
+template <attrs A>
+void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge& e) {
+    if (!(zbuffer[k] > e.z)) return;
+    if constexpr (A == attrs::depth) {
+        dest[k] = p.colour;
+    } else if constexpr (A == attrs::light) {
+        dest[k] = shade_colour(p.colour, light_scale(e.i));
+    } else {
+        const uint8_t* t = texel_at(p.texture, e.u, e.v);
+        dest[k] = shade(t[0], t[1], t[2], light_scale(e.i));
+    }
+    zbuffer[k] = e.z;
+}
+
 template <attrs A>
 void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
                    const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
@@ -158,9 +173,8 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
     const int32_t y0 = v0->row, y1 = v1->row, y2 = v2->row;
     if (y0 == y2) {
         // One row: both edges stand at V0, so the span is V0's pixel alone.
-        const edge e = start_at<A>(*v0);
         if (v0->col >= 0 && v0->col < GFX_WIDTH)
-            fill_span<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, 1, e, e);
+            plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
         return;
     }
     const edge step02 = step_between<A>(*v0, *v2, y2 - y0);
@@ -182,7 +196,10 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
             if (left < 0) left = 0;
             if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
             // The span keeps the edges' unclipped depth, light and texel values.
-            if (right >= left) fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
+            if (right > left)
+                fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
+            else if (right == left)
+                plot<A>(dest, zbuffer, p, offset + left, l);
         }
         // The steps past the last row would never be read (and could leave the 16.16 range).
         if (y == y2) break;
