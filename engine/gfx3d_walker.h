@@ -140,14 +140,28 @@ void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge
     zbuffer[k] = e.z;
 }
 
-template <attrs A>
-void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
-                   const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
-    // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
-    const vec3 &pa = a.projected, &pb = b.projected, &pc = c.projected;
-    const double cross = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-    if (cross > 0) return;
+// Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
+inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
+    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return cross > 0;
+}
 
+// Everything after the back-face test; kept out of line so that culled faces cost no call.
+template <attrs A>
+[[gnu::noinline]] void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
+                                       const gfx3d_tvertex& b, const gfx3d_tvertex& c,
+                                       const paint& p);
+
+template <attrs A>
+inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
+                          const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
+    if (!is_back_face(a.projected, b.projected, c.projected))
+        walk_front_face<A>(dest, zbuffer, a, b, c, p);
+}
+
+template <attrs A>
+void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
+                     const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     screen_corner s[3];
     if (!map_to_screen<A>(a, &s[0]) || !map_to_screen<A>(b, &s[1]) ||
