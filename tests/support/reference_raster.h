@@ -6,38 +6,15 @@
 #include <cstdint>
 #include <utility>
 
+#include "fixed16.h"
 #include "gfx3d.h"
+#include "gfx3d_span.h"
 
 namespace reference {
 
-constexpr int32_t fx_from_int(int32_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(v) << 16);
-}
-constexpr int32_t fx_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-constexpr int32_t fx_sub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-// Whole part: the arithmetic shift rounds toward minus infinity (0x1FFFF -> 1, -1 -> -1).
-constexpr int32_t fx_floor(int32_t f) { return f >> 16; }
-
-// Conversion toward zero. Only for values known to be finite and inside the int32 range.
-inline int32_t trunc_to_int(double d) { return static_cast<int32_t>(d); }
-// The light scale of one pixel: 255 * intensity truncated, at most 255. Intensities below 0
-// and NaN (a zero normal normalises to NaN) give 0, so the conversion never sees a value
-// outside the int32 range.
-inline uint32_t light_scale(double intensity) {
-    const double h = 255.0 * intensity;
-    if (!(h > 0.0)) return 0;
-    if (h >= 255.0) return 255;
-    return static_cast<uint32_t>(h);
-}
-
-// Red, green and blue of rgb each times h, shifted right by 8; alpha 0.
-inline uint32_t shade(uint32_t r, uint32_t g, uint32_t b, uint32_t h) {
-    return ((r * h) >> 8) << 24 | ((g * h) >> 8) << 16 | ((b * h) >> 8) << 8;
-}
+// The 16.16 helpers and the pixel arithmetic (light scale, channel shading) are the engine's
+// own; the steps, spans and walker below are the plain ones.
+using ::fx_add, ::fx_floor, ::fx_from_int, ::fx_sub, ::trunc_to_int, ::light_scale, ::shade;
 
 // The colour stored whole, alpha byte included.
 inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
@@ -201,12 +178,12 @@ template <attrs A>
 void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, int32_t count,
                const edge& l, const edge& r) {
     if constexpr (A == attrs::depth)
-        blitfill(dest, zbuffer, start, count, l.z, r.z, p.colour);
+        reference::blitfill(dest, zbuffer, start, count, l.z, r.z, p.colour);
     else if constexpr (A == attrs::light)
-        blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, p.colour);
+        reference::blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, p.colour);
     else
-        blitfill_tex(dest, zbuffer, p.texture, start, count, l.z, r.z, l.i, r.i, l.u, r.u, l.v,
-                     r.v);
+        reference::blitfill_tex(dest, zbuffer, p.texture, start, count, l.z, r.z, l.i, r.i, l.u,
+                                r.u, l.v, r.v);
 }
 
 template <attrs A>
