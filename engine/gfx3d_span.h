@@ -54,22 +54,36 @@ inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t cou
     }
 }
 
+// The colour at every light scale h = 0..255, so that a span looks its pixels up.
+struct shade_table {
+    uint32_t by_h[256];
+    explicit shade_table(uint32_t colour) {
+        for (uint32_t h = 0; h < 256; h++) by_h[h] = shade_colour(colour, h);
+    }
+};
+
 // Colour scaled per channel by h = light_scale(intensity): channel * h >> 8, alpha 0.
 inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
                              double z_left, double z_right, double i_left, double i_right,
-                             uint32_t colour) {
+                             const shade_table& shades) {
     const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
     const double i_step = count > 1 ? (i_right - i_left) / count : 0.0;
-    const uint32_t r = colour >> 24, g = (colour >> 16) & 0xFF, b = (colour >> 8) & 0xFF;
     double z = z_left, i = i_left;
     for (int32_t k = start; k < start + count; k++) {
         if (zbuffer[k] > z) {
-            dest[k] = shade(r, g, b, light_scale(i));
+            dest[k] = shades.by_h[light_scale(i)];
             zbuffer[k] = z;
         }
         z += z_step;
         i += i_step;
     }
+}
+
+inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
+                             double z_left, double z_right, double i_left, double i_right,
+                             uint32_t colour) {
+    blitfill_gouraud(dest, zbuffer, start, count, z_left, z_right, i_left, i_right,
+                     shade_table(colour));
 }
 
 // Texel at row v >> 16, column u >> 16 (u, v in 16.16, stepping by integer division), each

@@ -18,9 +18,11 @@ namespace gfx3d_detail {
 
 enum class attrs { depth, light, texel };
 
-// What a span is painted with: a colour (flat, Gouraud) or a texture (textured).
+// What a span is painted with: a colour (flat), the colour at every light (Gouraud) or a
+// texture (textured).
 struct paint {
     uint32_t colour;
+    const shade_table* shades;
     const gfx_image* texture;
 };
 
@@ -116,7 +118,7 @@ void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, i
     if constexpr (A == attrs::depth)
         blitfill(dest, zbuffer, start, count, l.z, r.z, p.colour);
     else if constexpr (A == attrs::light)
-        blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, p.colour);
+        blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, *p.shades);
     else
         blitfill_tex(dest, zbuffer, p.texture, start, count, l.z, r.z, l.i, r.i, l.u, r.u, l.v,
                      r.v);
@@ -132,7 +134,7 @@ void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge
     if constexpr (A == attrs::depth) {
         dest[k] = p.colour;
     } else if constexpr (A == attrs::light) {
-        dest[k] = shade_colour(p.colour, light_scale(e.i));
+        dest[k] = p.shades->by_h[light_scale(e.i)];
     } else {
         const uint8_t* t = texel_at(p.texture, e.u, e.v);
         dest[k] = shade(t[0], t[1], t[2], light_scale(e.i));
