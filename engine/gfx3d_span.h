@@ -40,8 +40,8 @@ inline const uint8_t* texel_at(const gfx_image* texture, int32_t u, int32_t v) {
 }
 
 // The colour stored whole, alpha byte included.
-inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
-                     double z_left, double z_right, uint32_t colour) {
+inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count, double z_left,
+                     double z_right, uint32_t colour) {
     // A one-pixel span never uses its step.
     const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
     double z = z_left;
@@ -89,10 +89,10 @@ inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int
 // Texel at row v >> 16, column u >> 16 (u, v in 16.16, stepping by integer division), each
 // clamped into the texture, scaled like blitfill_gouraud; the texel's alpha is not used.
 // The texture must have pixels (data not null, width and height above 0).
-inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture,
-                         int32_t start, int32_t count, double z_left, double z_right,
-                         double i_left, double i_right, int32_t u_left, int32_t u_right,
-                         int32_t v_left, int32_t v_right) {
+inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture, int32_t start,
+                         int32_t count, double z_left, double z_right, double i_left,
+                         double i_right, int32_t u_left, int32_t u_right, int32_t v_left,
+                         int32_t v_right) {
     const bool steps = count > 1;  // a one-pixel span never uses its steps
     const double z_step = steps ? (z_right - z_left) / count : 0.0;
     const double i_step = steps ? (i_right - i_left) / count : 0.0;

@@ -18,7 +18,9 @@ namespace {
 // Two doubles, one per vertex; every operator works lane by lane.
 using f64x2 = double __attribute__((vector_size(16)));
 
-inline double square_root(double x) { return std::sqrt(x); }
+inline double square_root(double x) {
+    return std::sqrt(x);
+}
 inline f64x2 square_root(f64x2 x) {
 #if defined(__SSE2__)
     return _mm_sqrt_pd(x);
@@ -28,14 +30,26 @@ inline f64x2 square_root(f64x2 x) {
 }
 
 // -z where z < 0, z itself otherwise (-0.0 and NaN stay as they are).
-inline double mirror_negative(double z) { return z < 0 ? -z : z; }
-inline f64x2 mirror_negative(f64x2 z) { return z < 0.0 ? -z : z; }
+inline double mirror_negative(double z) {
+    return z < 0 ? -z : z;
+}
+inline f64x2 mirror_negative(f64x2 z) {
+    return z < 0.0 ? -z : z;
+}
 // 0 where d < 0, d itself otherwise.
-inline double clamp_negative(double d) { return d < 0 ? 0.0 : d; }
-inline f64x2 clamp_negative(f64x2 d) { return d < 0.0 ? f64x2{0.0, 0.0} : d; }
+inline double clamp_negative(double d) {
+    return d < 0 ? 0.0 : d;
+}
+inline f64x2 clamp_negative(f64x2 d) {
+    return d < 0.0 ? f64x2{0.0, 0.0} : d;
+}
 
-inline bool all_one(double w) { return w == 1.0; }
-inline bool all_one(f64x2 w) { return (w[0] == 1.0) & (w[1] == 1.0); }
+inline bool all_one(double w) {
+    return w == 1.0;
+}
+inline bool all_one(f64x2 w) {
+    return (w[0] == 1.0) & (w[1] == 1.0);
+}
 
 template <class T>
 struct vec {
@@ -46,7 +60,8 @@ struct vec {
 template <class T>
 vec<T> transform_point(const vec<T>& v, const double* e) {
     const T w = e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15];
-    vec<T> p{e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3], e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7],
+    vec<T> p{e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3],
+             e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7],
              e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11]};
     if (!all_one(w)) p = {p.x / w, p.y / w, p.z / w};
     return p;
@@ -78,7 +93,9 @@ void light_and_project(const vec<T>& position, const vec<T>& normal, const doubl
 vec<f64x2> pair(const vec3& a, const vec3& b) {
     return {f64x2{a.x, b.x}, f64x2{a.y, b.y}, f64x2{a.z, b.z}};
 }
-vec<double> single(const vec3& a) { return {a.x, a.y, a.z}; }
+vec<double> single(const vec3& a) {
+    return {a.x, a.y, a.z};
+}
 
 }  // namespace
 

@@ -86,8 +86,10 @@ edge step_between(const screen_corner& p, const screen_corner& q, int32_t height
     edge s{fx_from_int(q.col - p.col), q.z - p.z, 0.0, 0, 0};
     if constexpr (A != attrs::depth) s.i = q.i - p.i;
     if constexpr (A == attrs::texel) {
-        s.u = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
-        s.v = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
+        s.u = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
+        s.v = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
     }
     if (height > 1) {
         s.x /= height;
@@ -125,7 +127,9 @@ void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, i
 }
 
 // Flat corners carry only a position.
-inline gfx3d_tvertex corner_of(const vec3& p) { return {p, 0.0, 0, 0}; }
+inline gfx3d_tvertex corner_of(const vec3& p) {
+    return {p, 0.0, 0, 0};
+}
 
 // A one-pixel span, written out: the pixel takes the left end's values and no step is made.
 template <attrs A>
@@ -166,8 +170,7 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
                      const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     screen_corner s[3];
-    if (!map_to_screen<A>(a, &s[0]) || !map_to_screen<A>(b, &s[1]) ||
-        !map_to_screen<A>(c, &s[2]))
+    if (!map_to_screen<A>(a, &s[0]) || !map_to_screen<A>(b, &s[1]) || !map_to_screen<A>(c, &s[2]))
         return;
 
     // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top

@@ -21,7 +21,9 @@ bool same_bits(const RenderTarget& a, const RenderTarget& b) {
 
 struct Random {
     std::mt19937 rng{777};
-    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    double real(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    }
     int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     gfx3d_tvertex corner() {
         static const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
@@ -30,8 +32,10 @@ struct Random {
         const double range = kind < 70 ? 2.5 : kind < 95 ? 60 : 190;
         double light = real(-0.1, 1.6);
         if (integer(0, 49) == 0) light = odd[integer(0, 4)];
-        return {{real(-range, range), real(-range, range), real(0.1, 20)}, light,
-                integer(-20, 300), integer(-20, 300)};
+        return {{real(-range, range), real(-range, range), real(0.1, 20)},
+                light,
+                integer(-20, 300),
+                integer(-20, 300)};
     }
 };
 
@@ -57,8 +61,8 @@ TEST(MatchesReference, RandomTriangles) {
                                             corner_of(c), {0, &tex});
                 break;
             case 2:
-                gfx3d_flat_tri(engine.dest(), engine.depth(), a.projected, b.projected,
-                               c.projected, colour);
+                gfx3d_flat_tri(engine.dest(), engine.depth(), a.projected, b.projected, c.projected,
+                               colour);
                 walk_triangle<attrs::depth>(ref.dest(), ref.depth(), corner_of(a.projected),
                                             corner_of(b.projected), corner_of(c.projected),
                                             {colour, nullptr});
@@ -90,7 +94,13 @@ bool same_vertices(const std::vector<gfx3d_tvertex>& a, const std::vector<gfx3d_
 
 TEST(MatchesReference, TransformsOfOddVerticesAndMatrices) {
     // Odd counts (the last vertex alone), zero normals, signed zeros, NaN, w other than 1.
-    const double odd[] = {0.0, -0.0, 1.0, -2.7, 1e-310, 1e300, -1e300,
+    const double odd[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -2.7,
+                          1e-310,
+                          1e300,
+                          -1e300,
                           std::numeric_limits<double>::quiet_NaN(),
                           std::numeric_limits<double>::infinity()};
     Random r;

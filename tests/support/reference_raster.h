@@ -17,8 +17,8 @@ namespace reference {
 using ::fx_add, ::fx_floor, ::fx_from_int, ::fx_sub, ::trunc_to_int, ::light_scale, ::shade;
 
 // The colour stored whole, alpha byte included.
-inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
-                     double z_left, double z_right, uint32_t colour) {
+inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count, double z_left,
+                     double z_right, uint32_t colour) {
     const double z_step = (z_right - z_left) / count;
     double z = z_left;
     for (int32_t k = start; k < start + count; k++) {
@@ -51,10 +51,10 @@ inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int
 // Texel at row v >> 16, column u >> 16 (u, v in 16.16, stepping by integer division), each
 // clamped into the texture, scaled like blitfill_gouraud; the texel's alpha is not used.
 // The texture must have pixels (data not null, width and height above 0).
-inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture,
-                         int32_t start, int32_t count, double z_left, double z_right,
-                         double i_left, double i_right, int32_t u_left, int32_t u_right,
-                         int32_t v_left, int32_t v_right) {
+inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture, int32_t start,
+                         int32_t count, double z_left, double z_right, double i_left,
+                         double i_right, int32_t u_left, int32_t u_right, int32_t v_left,
+                         int32_t v_right) {
     const double z_step = (z_right - z_left) / count;
     const double i_step = (i_right - i_left) / count;
     const int32_t u_step = fx_sub(u_right, u_left) / count;
@@ -67,7 +67,8 @@ inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* textu
             int32_t col = fx_floor(u), row = fx_floor(v);
             col = col < 0 ? 0 : col > last_col ? last_col : col;
             row = row < 0 ? 0 : row > last_row ? last_row : row;
-            const uint8_t* t = texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
+            const uint8_t* t =
+                texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
             dest[k] = shade(t[0], t[1], t[2], light_scale(i));
             zbuffer[k] = z;
         }
@@ -94,7 +95,9 @@ struct corner {
 inline corner corner_of(const gfx3d_tvertex& t) {
     return {t.projected.x, t.projected.y, t.projected.z, t.intensity, t.u, t.v};
 }
-inline corner corner_of(const vec3& p) { return {p.x, p.y, p.z, 0.0, 0, 0}; }
+inline corner corner_of(const vec3& p) {
+    return {p.x, p.y, p.z, 0.0, 0, 0};
+}
 
 // A running edge, or the step of one: x, u, v in 16.16, depth and intensity in double.
 // Attributes outside the set are carried but never read, and compile away.
@@ -148,8 +151,10 @@ edge step_between(const screen_corner& p, const screen_corner& q, int32_t height
     edge s{fx_from_int(q.col - p.col), q.z - p.z, 0.0, 0, 0};
     if constexpr (A != attrs::depth) s.i = q.i - p.i;
     if constexpr (A == attrs::texel) {
-        s.u = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
-        s.v = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
+        s.u = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
+        s.v = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
     }
     if (height > 0) {
         s.x /= height;
@@ -225,7 +230,8 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corne
             if (left < 0) left = 0;
             if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
             // The span keeps the edges' unclipped depth, light and texel values.
-            if (right >= left) fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
+            if (right >= left)
+                fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
         }
         // The steps past the last row would never be read (and could leave the 16.16 range).
         if (y == y2) break;
