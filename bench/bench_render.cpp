@@ -112,11 +112,11 @@ void BM_mesh(benchmark::State& state, renderer r, const char* file) {
                                                   benchmark::Counter::OneK::kIs1000);
 }
 
-#define MESH_BENCH(name, r)                                                           \
+#define MESH_BENCH(name, r)                                                                  \
     BENCHMARK_CAPTURE(BM_mesh, name##_bunny, r, "bunny.obj")->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(BM_mesh, name##_dragon48k, r, "dragon-48k.obj")                   \
-        ->Unit(benchmark::kMillisecond);                                                \
-    BENCHMARK_CAPTURE(BM_mesh, name##_dragon202k, r, "dragon-202k.obj")                 \
+    BENCHMARK_CAPTURE(BM_mesh, name##_dragon48k, r, "dragon-48k.obj")                        \
+        ->Unit(benchmark::kMillisecond);                                                     \
+    BENCHMARK_CAPTURE(BM_mesh, name##_dragon202k, r, "dragon-202k.obj")                      \
         ->Unit(benchmark::kMillisecond)
 
 MESH_BENCH(gouraud, renderer::gouraud);

@@ -17,7 +17,11 @@ constexpr int32_t fx_sub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 // Whole part: the arithmetic shift rounds toward minus infinity (0x1FFFF -> 1, -1 -> -1).
-constexpr int32_t fx_floor(int32_t f) { return f >> 16; }
+constexpr int32_t fx_floor(int32_t f) {
+    return f >> 16;
+}
 
 // Conversion toward zero. Only for values known to be finite and inside the int32 range.
-inline int32_t trunc_to_int(double d) { return static_cast<int32_t>(d); }
+inline int32_t trunc_to_int(double d) {
+    return static_cast<int32_t>(d);
+}

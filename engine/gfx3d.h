@@ -11,8 +11,8 @@
 //   depth and light in double; double-to-int conversions truncate toward zero.
 // - Back faces: a triangle whose projected corners run counter-clockwise on screen is culled.
 // - Colours are 0xRRGGBBAA. Gouraud and textured fills scale red, green and blue by the light
-//   (channel * h >> 8, h = 255 * intensity clamped to 255) and write alpha 0; flat and point
-//   fills store the colour unchanged.
+//   (channel * h >> 8, h = 255 * intensity truncated, at most 255; a NaN or negative intensity
+//   gives 0) and write alpha 0; flat and point fills store the colour unchanged.
 // - Frame buffer and depth buffer are written only inside their 640 x 360 frames, whatever the
 //   input: triangles with non-finite corners or screen positions beyond +-32,767 are skipped,
 //   texel fetches are clamped into the texture, a texture without pixels draws nothing.

@@ -64,8 +64,8 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
 
     mesh->vertex_count = m->mNumVertices;
     mesh->vertices = allocate<gfx3d_vertex>(mesh->vertex_count, "could not allocate vertices\n");
-    mesh->transformed_vertices = allocate<gfx3d_tvertex>(
-        mesh->vertex_count, "could not allocate transformed_vertices\n");
+    mesh->transformed_vertices =
+        allocate<gfx3d_tvertex>(mesh->vertex_count, "could not allocate transformed_vertices\n");
     if (!mesh->vertices || !mesh->transformed_vertices) {
         // Without both arrays there is nothing to transform: the mesh draws nothing.
         std::free(mesh->vertices);

@@ -32,26 +32,28 @@ bool drawable(const gfx3d_mesh& mesh) {
 
 void gfx3d_gouraud_tri(uint32_t* dest, double* zbuffer, gfx3d_tvertex a, gfx3d_tvertex b,
                        gfx3d_tvertex c, uint32_t colour) {
-    walk_triangle<attrs::light>(dest, zbuffer, a, b, c, {colour, nullptr});
+    const shade_table shades(colour);
+    walk_triangle<attrs::light>(dest, zbuffer, a, b, c, {colour, &shades, nullptr});
 }
 
 void gfx3d_gouraud_tex_tri(uint32_t* dest, double* zbuffer, const gfx_image* texture,
                            gfx3d_tvertex a, gfx3d_tvertex b, gfx3d_tvertex c) {
     if (!has_pixels(texture)) return;
-    walk_triangle<attrs::texel>(dest, zbuffer, a, b, c, {0, texture});
+    walk_triangle<attrs::texel>(dest, zbuffer, a, b, c, {0, nullptr, texture});
 }
 
 void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uint32_t colour) {
     walk_triangle<attrs::depth>(dest, zbuffer, corner_of(a), corner_of(b), corner_of(c),
-                                {colour, nullptr});
+                                {colour, nullptr, nullptr});
 }
 
 void gfx3d_gouraud_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                         const mat3* normal, vec3 light, uint32_t colour) {
     if (!drawable(mesh)) return;
     gfx3d_transform_vertices_gouraud(&mesh, model, normal, &light);
+    const shade_table shades(colour);
     draw_faces(mesh, [&](const gfx3d_tvertex& a, const gfx3d_tvertex& b, const gfx3d_tvertex& c) {
-        walk_triangle<attrs::light>(dest, zbuffer, a, b, c, {colour, nullptr});
+        walk_triangle<attrs::light>(dest, zbuffer, a, b, c, {colour, &shades, nullptr});
     });
 }
 
@@ -60,7 +62,7 @@ void gfx3d_gouraud_tex_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, co
     if (!drawable(mesh) || !has_pixels(&mesh.texture)) return;
     gfx3d_transform_vertices_gouraud(&mesh, model, normal, &light);
     draw_faces(mesh, [&](const gfx3d_tvertex& a, const gfx3d_tvertex& b, const gfx3d_tvertex& c) {
-        walk_triangle<attrs::texel>(dest, zbuffer, a, b, c, {0, &mesh.texture});
+        walk_triangle<attrs::texel>(dest, zbuffer, a, b, c, {0, nullptr, &mesh.texture});
     });
 }
 
@@ -69,6 +71,6 @@ void gfx3d_flat_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat
     if (!drawable(mesh)) return;
     gfx3d_transform_vertices_flat(&mesh, model);
     draw_faces(mesh, [&](const gfx3d_tvertex& a, const gfx3d_tvertex& b, const gfx3d_tvertex& c) {
-        walk_triangle<attrs::depth>(dest, zbuffer, a, b, c, {colour, nullptr});
+        walk_triangle<attrs::depth>(dest, zbuffer, a, b, c, {colour, nullptr, nullptr});
     });
 }

@@ -26,9 +26,22 @@ inline uint32_t shade(uint32_t r, uint32_t g, uint32_t b, uint32_t h) {
     return ((r * h) >> 8) << 24 | ((g * h) >> 8) << 16 | ((b * h) >> 8) << 8;
 }
 
+inline uint32_t shade_colour(uint32_t colour, uint32_t h) {
+    return shade(colour >> 24, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, h);
+}
+
+// The texel at column u >> 16 and row v >> 16 (16.16), each clamped into the texture.
+inline const uint8_t* texel_at(const gfx_image* texture, int32_t u, int32_t v) {
+    int32_t col = fx_floor(u), row = fx_floor(v);
+    const int32_t last_col = texture->width - 1, last_row = texture->height - 1;
+    col = col < 0 ? 0 : col > last_col ? last_col : col;
+    row = row < 0 ? 0 : row > last_row ? last_row : row;
+    return texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
+}
+
 // The colour stored whole, alpha byte included.
-inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
-                     double z_left, double z_right, uint32_t colour) {
+inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count, double z_left,
+                     double z_right, uint32_t colour) {
     // A one-pixel span never uses its step.
     const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
     double z = z_left;
@@ -41,17 +54,24 @@ inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t cou
     }
 }
 
+// The colour at every light scale h = 0..255, so that a span looks its pixels up.
+struct shade_table {
+    uint32_t by_h[256];
+    explicit shade_table(uint32_t colour) {
+        for (uint32_t h = 0; h < 256; h++) by_h[h] = shade_colour(colour, h);
+    }
+};
+
 // Colour scaled per channel by h = light_scale(intensity): channel * h >> 8, alpha 0.
 inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
                              double z_left, double z_right, double i_left, double i_right,
-                             uint32_t colour) {
+                             const shade_table& shades) {
     const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
     const double i_step = count > 1 ? (i_right - i_left) / count : 0.0;
-    const uint32_t r = colour >> 24, g = (colour >> 16) & 0xFF, b = (colour >> 8) & 0xFF;
     double z = z_left, i = i_left;
     for (int32_t k = start; k < start + count; k++) {
         if (zbuffer[k] > z) {
-            dest[k] = shade(r, g, b, light_scale(i));
+            dest[k] = shades.by_h[light_scale(i)];
             zbuffer[k] = z;
         }
         z += z_step;
@@ -59,27 +79,30 @@ inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int
     }
 }
 
+inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
+                             double z_left, double z_right, double i_left, double i_right,
+                             uint32_t colour) {
+    blitfill_gouraud(dest, zbuffer, start, count, z_left, z_right, i_left, i_right,
+                     shade_table(colour));
+}
+
 // Texel at row v >> 16, column u >> 16 (u, v in 16.16, stepping by integer division), each
 // clamped into the texture, scaled like blitfill_gouraud; the texel's alpha is not used.
 // The texture must have pixels (data not null, width and height above 0).
-inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture,
-                         int32_t start, int32_t count, double z_left, double z_right,
-                         double i_left, double i_right, int32_t u_left, int32_t u_right,
-                         int32_t v_left, int32_t v_right) {
+inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture, int32_t start,
+                         int32_t count, double z_left, double z_right, double i_left,
+                         double i_right, int32_t u_left, int32_t u_right, int32_t v_left,
+                         int32_t v_right) {
     const bool steps = count > 1;  // a one-pixel span never uses its steps
     const double z_step = steps ? (z_right - z_left) / count : 0.0;
     const double i_step = steps ? (i_right - i_left) / count : 0.0;
     const int32_t u_step = steps ? fx_sub(u_right, u_left) / count : 0;
     const int32_t v_step = steps ? fx_sub(v_right, v_left) / count : 0;
-    const int32_t last_col = texture->width - 1, last_row = texture->height - 1;
     double z = z_left, i = i_left;
     int32_t u = u_left, v = v_left;
     for (int32_t k = start; k < start + count; k++) {
         if (zbuffer[k] > z) {
-            int32_t col = fx_floor(u), row = fx_floor(v);
-            col = col < 0 ? 0 : col > last_col ? last_col : col;
-            row = row < 0 ? 0 : row > last_row ? last_row : row;
-            const uint8_t* t = texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
+            const uint8_t* t = texel_at(texture, u, v);
             dest[k] = shade(t[0], t[1], t[2], light_scale(i));
             zbuffer[k] = z;
         }

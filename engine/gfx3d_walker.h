@@ -18,9 +18,11 @@ namespace gfx3d_detail {
 
 enum class attrs { depth, light, texel };
 
-// What a span is painted with: a colour (flat, Gouraud) or a texture (textured).
+// What a span is painted with: a colour (flat), the colour at every light (Gouraud) or a
+// texture (textured).
 struct paint {
     uint32_t colour;
+    const shade_table* shades;
     const gfx_image* texture;
 };
 
@@ -84,8 +86,10 @@ edge step_between(const screen_corner& p, const screen_corner& q, int32_t height
     edge s{fx_from_int(q.col - p.col), q.z - p.z, 0.0, 0, 0};
     if constexpr (A != attrs::depth) s.i = q.i - p.i;
     if constexpr (A == attrs::texel) {
-        s.u = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
-        s.v = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
+        s.u = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
+        s.v = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
     }
     if (height > 1) {
         s.x /= height;
@@ -116,27 +120,57 @@ void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, i
     if constexpr (A == attrs::depth)
         blitfill(dest, zbuffer, start, count, l.z, r.z, p.colour);
     else if constexpr (A == attrs::light)
-        blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, p.colour);
+        blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, *p.shades);
     else
         blitfill_tex(dest, zbuffer, p.texture, start, count, l.z, r.z, l.i, r.i, l.u, r.u, l.v,
                      r.v);
 }
 
 // Flat corners carry only a position.
-inline gfx3d_tvertex corner_of(const vec3& p) { return {p, 0.0, 0, 0}; }
+inline gfx3d_tvertex corner_of(const vec3& p) {
+    return {p, 0.0, 0, 0};
+}
+
+// A one-pixel span, written out: the pixel takes the left end's values and no step is made.
+template <attrs A>
+void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge& e) {
+    if (!(zbuffer[k] > e.z)) return;
+    if constexpr (A == attrs::depth) {
+        dest[k] = p.colour;
+    } else if constexpr (A == attrs::light) {
+        dest[k] = p.shades->by_h[light_scale(e.i)];
+    } else {
+        const uint8_t* t = texel_at(p.texture, e.u, e.v);
+        dest[k] = shade(t[0], t[1], t[2], light_scale(e.i));
+    }
+    zbuffer[k] = e.z;
+}
+
+// Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
+inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
+    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return cross > 0;
+}
+
+// Everything after the back-face test; kept out of line so that culled faces cost no call.
+template <attrs A>
+[[gnu::noinline]] void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
+                                       const gfx3d_tvertex& b, const gfx3d_tvertex& c,
+                                       const paint& p);
 
 template <attrs A>
-void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
-                   const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
-    // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
-    const vec3 &pa = a.projected, &pb = b.projected, &pc = c.projected;
-    const double cross = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-    if (cross > 0) return;
+inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
+                          const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
+    if (!is_back_face(a.projected, b.projected, c.projected))
+        walk_front_face<A>(dest, zbuffer, a, b, c, p);
+}
 
+template <attrs A>
+void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
+                     const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     screen_corner s[3];
-    if (!map_to_screen<A>(a, &s[0]) || !map_to_screen<A>(b, &s[1]) ||
-        !map_to_screen<A>(c, &s[2]))
+    if (!map_to_screen<A>(a, &s[0]) || !map_to_screen<A>(b, &s[1]) || !map_to_screen<A>(c, &s[2]))
         return;
 
     // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top
@@ -158,9 +192,8 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
     const int32_t y0 = v0->row, y1 = v1->row, y2 = v2->row;
     if (y0 == y2) {
         // One row: both edges stand at V0, so the span is V0's pixel alone.
-        const edge e = start_at<A>(*v0);
         if (v0->col >= 0 && v0->col < GFX_WIDTH)
-            fill_span<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, 1, e, e);
+            plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
         return;
     }
     const edge step02 = step_between<A>(*v0, *v2, y2 - y0);
@@ -182,7 +215,10 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
             if (left < 0) left = 0;
             if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
             // The span keeps the edges' unclipped depth, light and texel values.
-            if (right >= left) fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
+            if (right > left)
+                fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
+            else if (right == left)
+                plot<A>(dest, zbuffer, p, offset + left, l);
         }
         // The steps past the last row would never be read (and could leave the 16.16 range).
         if (y == y2) break;

@@ -18,12 +18,14 @@ constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 
 // Values that break naive setups: non-finite, huge, at the 16.16 limits (a projected 182.04
 // is column 32,767), tiny, signed zeros.
-const double kExtremes[] = {kNaN,   kInf,   -kInf,   kMax,  -kMax, 1e300, -1e18,  182.04,
-                            -180.3, 182.05, -182.05, 364.1, kTiny, -0.0,  0.0,    1e-300};
+const double kExtremes[] = {kNaN,   kInf,   -kInf,   kMax,  -kMax, 1e300, -1e18, 182.04,
+                            -180.3, 182.05, -182.05, 364.1, kTiny, -0.0,  0.0,   1e-300};
 
 struct Hostile {
     std::mt19937 rng{20261215};
-    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    double real(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    }
     bool chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; }
     double extreme() {
         return kExtremes[std::uniform_int_distribution<size_t>(0, std::size(kExtremes) - 1)(rng)];
@@ -57,7 +59,7 @@ struct Hostile {
 };
 
 struct Picture {
-    uint8_t texels[4 * 3 * 2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+    uint8_t texels[4 * 3 * 2] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     gfx_image image{texels, 3, 2};
 };

@@ -33,7 +33,7 @@ struct FakeScene {
         mesh->mFaces[0].mNumIndices = 3;
         mesh->mFaces[0].mIndices = new unsigned[3]{2, 0, 1};
         scene.mNumMeshes = 1;
-        scene.mMeshes = new aiMesh*[1]{mesh};
+        scene.mMeshes = new aiMesh* [1] { mesh };
     }
     void set_texel(float s, float t) { mesh->mTextureCoords[0][0] = {s, t, 0}; }
 };
@@ -223,7 +223,7 @@ TEST(LoadModel, NullTexturePathKeepsTheTexture) {
 // A bad model or picture: at most the one import failure line, and drawing stays in bounds.
 struct BadFileCase {
     const char* name;
-    const char* obj;  // null: no model file
+    const char* obj;                 // null: no model file
     std::optional<std::string> png;  // nullopt: no picture file
     bool import_fails;
     bool loads_texture;
@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"face_past_the_vertices", "v 0 0 0\nv 1 0 0\nf 1 2 9\n", kPng, true, true, 0},
         BadFileCase{"no_normals_no_texels", "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nf 1 3 2\nf 1 2 3\n",
                     kPng, false, true, 2},
-        BadFileCase{"nan_coordinates", "v nan nan nan\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 3 2\n",
-                    kPng, false, true, 2},
+        BadFileCase{"nan_coordinates", "v nan nan nan\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 3 2\n", kPng,
+                    false, true, 2},
         BadFileCase{"huge_coordinates",
                     "v -1e38 -1e38 0\nv 1e38 -1e38 1e38\nv 0 3e38 0\nf 1 2 3\nf 1 3 2\n", kPng,
                     false, true, 2},

@@ -63,8 +63,12 @@ struct CoverCase {
     friend void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
 };
 
-vec3 p3(double x, double y) { return {x, y, 2.0}; }
-gfx3d_tvertex tv(vec3 p) { return {p, 1.0, 0, 0}; }
+vec3 p3(double x, double y) {
+    return {x, y, 2.0};
+}
+gfx3d_tvertex tv(vec3 p) {
+    return {p, 1.0, 0, 0};
+}
 
 class Coverage : public testing::TestWithParam<std::tuple<CoverCase, variant>> {};
 
@@ -85,28 +89,55 @@ const CoverCase kCoverCases[] = {
     // Projected (0,0), (1,0), (0,1) run counter-clockwise on screen.
     {"culled_ccw", tv(p3(0, 0)), tv(p3(1, 0)), tv(p3(0, 1)), {}, {}, 0},
     // Screen (320,320), (320,140), (500,320).
-    {"drawn_cw", tv(p3(0, 0)), tv(p3(0, 1)), tv(p3(1, 0)), {{320, 300}, {330, 310}},
-     {{319, 200}, {400, 150}}, -1},
-    {"one_row_single_pixel", at_pixel(50, 100, 2), at_pixel(10, 100, 2), at_pixel(30, 100, 2),
-     {{10, 100}}, {{30, 100}, {50, 100}}, 1},
+    {"drawn_cw",
+     tv(p3(0, 0)),
+     tv(p3(0, 1)),
+     tv(p3(1, 0)),
+     {{320, 300}, {330, 310}},
+     {{319, 200}, {400, 150}},
+     -1},
+    {"one_row_single_pixel",
+     at_pixel(50, 100, 2),
+     at_pixel(10, 100, 2),
+     at_pixel(30, 100, 2),
+     {{10, 100}},
+     {{30, 100}, {50, 100}},
+     1},
     // Flat top: row 100 fills x0 only; row 101 runs from x0 to x1.
-    {"flat_top", at_pixel(20, 100, 2), at_pixel(15, 110, 2), at_pixel(10, 100, 2),
+    {"flat_top",
+     at_pixel(20, 100, 2),
+     at_pixel(15, 110, 2),
+     at_pixel(10, 100, 2),
      {{10, 100}, {10, 101}, {20, 101}, {11, 102}, {19, 102}},
      {{11, 100}, {20, 100}, {9, 101}, {21, 101}, {10, 102}, {20, 102}},
      -1},
     {"above_frame", at_pixel(10, -50, 2), at_pixel(100, -5, 2), at_pixel(10, -1, 2), {}, {}, 0},
     {"below_frame", at_pixel(10, 360, 2), at_pixel(100, 400, 2), at_pixel(10, 500, 2), {}, {}, 0},
-    {"left_of_frame", at_pixel(-50, 10, 2), at_pixel(-1, 100, 2), at_pixel(-60, 200, 2), {}, {},
+    {"left_of_frame", at_pixel(-50, 10, 2), at_pixel(-1, 100, 2), at_pixel(-60, 200, 2), {}, {}, 0},
+    {"right_of_frame",
+     at_pixel(640, 10, 2),
+     at_pixel(700, 200, 2),
+     at_pixel(650, 100, 2),
+     {},
+     {},
      0},
-    {"right_of_frame", at_pixel(640, 10, 2), at_pixel(700, 200, 2), at_pixel(650, 100, 2), {},
-     {}, 0},
-    {"whole_frame", at_pixel(-2000, -2000, 2), at_pixel(3000, -2000, 2), at_pixel(0, 3000, 2),
-     {}, {}, GFX_FRAME_PIXELS},
+    {"whole_frame",
+     at_pixel(-2000, -2000, 2),
+     at_pixel(3000, -2000, 2),
+     at_pixel(0, 3000, 2),
+     {},
+     {},
+     GFX_FRAME_PIXELS},
     {"depth_zero_drawn", tv({0, 0, 0}), tv({0, 1, 0}), tv({1, 0, 0}), {{320, 300}}, {}, -1},
     {"nan_depth_skipped", tv({0, 0, kNaN}), tv({0, 1, 2}), tv({1, 0, 2}), {}, {}, 0},
     {"infinite_x_skipped", tv({kInf, 0, 2}), tv({0, 1, 2}), tv({1, 0, 2}), {}, {}, 0},
-    {"beyond_16_16_skipped", at_pixel(-20000, 10, 2), at_pixel(20000, 10, 2),
-     at_pixel(0, 100, 2), {}, {}, 0},
+    {"beyond_16_16_skipped",
+     at_pixel(-20000, 10, 2),
+     at_pixel(20000, 10, 2),
+     at_pixel(0, 100, 2),
+     {},
+     {},
+     0},
 };
 
 std::string cover_case_name(const testing::TestParamInfo<std::tuple<CoverCase, variant>>& info) {
@@ -115,11 +146,11 @@ std::string cover_case_name(const testing::TestParamInfo<std::tuple<CoverCase, v
            names[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Triangles, Coverage,
-    testing::Combine(testing::ValuesIn(kCoverCases),
-                     testing::Values(variant::flat, variant::gouraud, variant::textured)),
-    cover_case_name);
+INSTANTIATE_TEST_SUITE_P(Triangles, Coverage,
+                         testing::Combine(testing::ValuesIn(kCoverCases),
+                                          testing::Values(variant::flat, variant::gouraud,
+                                                          variant::textured)),
+                         cover_case_name);
 
 // ---- Words: colour and light ---------------------------------------------------------------
 
@@ -141,18 +172,18 @@ TEST_P(GouraudWord, ScalesChannelsByLight) {
     EXPECT_EQ(t.depth_at(5, 5), 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Light, GouraudWord,
-    testing::Values(WordCase{"half", 0xECECECFF, 0.5, 0x75757500},
-                    WordCase{"cake_at_4_over_sqrt17", 0x7E6100FF, 4 / std::sqrt(17.0), 0x795D0000},
-                    WordCase{"white_full", 0xFFFFFFFF, 1.0, 0xFEFEFE00},
-                    WordCase{"above_one", 0xFFFFFFFF, 3.5, 0xFEFEFE00},
-                    WordCase{"dark", 0x7E6100FF, 0.0, 0x00000000},
-                    WordCase{"nan_is_dark", 0xFFFFFFFF, kNaN, 0x00000000},
-                    WordCase{"huge", 0xFFFFFFFF, 1e300, 0xFEFEFE00},
-                    WordCase{"huge_negative", 0xFFFFFFFF, -1e300, 0x00000000},
-                    WordCase{"infinite", 0xFFFFFFFF, kInf, 0xFEFEFE00}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Light, GouraudWord,
+                         testing::Values(WordCase{"half", 0xECECECFF, 0.5, 0x75757500},
+                                         WordCase{"cake_at_4_over_sqrt17", 0x7E6100FF,
+                                                  4 / std::sqrt(17.0), 0x795D0000},
+                                         WordCase{"white_full", 0xFFFFFFFF, 1.0, 0xFEFEFE00},
+                                         WordCase{"above_one", 0xFFFFFFFF, 3.5, 0xFEFEFE00},
+                                         WordCase{"dark", 0x7E6100FF, 0.0, 0x00000000},
+                                         WordCase{"nan_is_dark", 0xFFFFFFFF, kNaN, 0x00000000},
+                                         WordCase{"huge", 0xFFFFFFFF, 1e300, 0xFEFEFE00},
+                                         WordCase{"huge_negative", 0xFFFFFFFF, -1e300, 0x00000000},
+                                         WordCase{"infinite", 0xFFFFFFFF, kInf, 0xFEFEFE00}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FlatWord, StoresTheColourWhole) {
     RenderTarget t;

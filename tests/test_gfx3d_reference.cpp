@@ -4,6 +4,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -20,7 +21,9 @@ bool same_bits(const RenderTarget& a, const RenderTarget& b) {
 
 struct Random {
     std::mt19937 rng{777};
-    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    double real(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    }
     int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     gfx3d_tvertex corner() {
         static const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
@@ -29,8 +32,10 @@ struct Random {
         const double range = kind < 70 ? 2.5 : kind < 95 ? 60 : 190;
         double light = real(-0.1, 1.6);
         if (integer(0, 49) == 0) light = odd[integer(0, 4)];
-        return {{real(-range, range), real(-range, range), real(0.1, 20)}, light,
-                integer(-20, 300), integer(-20, 300)};
+        return {{real(-range, range), real(-range, range), real(0.1, 20)},
+                light,
+                integer(-20, 300),
+                integer(-20, 300)};
     }
 };
 
@@ -56,8 +61,8 @@ TEST(MatchesReference, RandomTriangles) {
                                             corner_of(c), {0, &tex});
                 break;
             case 2:
-                gfx3d_flat_tri(engine.dest(), engine.depth(), a.projected, b.projected,
-                               c.projected, colour);
+                gfx3d_flat_tri(engine.dest(), engine.depth(), a.projected, b.projected, c.projected,
+                               colour);
                 walk_triangle<attrs::depth>(ref.dest(), ref.depth(), corner_of(a.projected),
                                             corner_of(b.projected), corner_of(c.projected),
                                             {colour, nullptr});
@@ -70,6 +75,58 @@ TEST(MatchesReference, RandomTriangles) {
         }
     }
     EXPECT_GT(engine.drawn().size(), 50000u);
+}
+
+// Same bits, except that any NaN matches any NaN: which operand's NaN an operation passes on
+// depends on operand order, which the compiler may commute, and no NaN reaches a pixel.
+bool same_value(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool same_vertices(const std::vector<gfx3d_tvertex>& a, const std::vector<gfx3d_tvertex>& b) {
+    for (size_t i = 0; i < a.size(); i++)
+        if (!same_value(a[i].projected.x, b[i].projected.x) ||
+            !same_value(a[i].projected.y, b[i].projected.y) ||
+            !same_value(a[i].projected.z, b[i].projected.z) ||
+            !same_value(a[i].intensity, b[i].intensity) || a[i].u != b[i].u || a[i].v != b[i].v)
+            return false;
+    return true;
+}
+
+TEST(MatchesReference, TransformsOfOddVerticesAndMatrices) {
+    // Odd counts (the last vertex alone), zero normals, signed zeros, NaN, w other than 1.
+    const double odd[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -2.7,
+                          1e-310,
+                          1e300,
+                          -1e300,
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()};
+    Random r;
+    auto value = [&] { return r.integer(0, 3) == 0 ? odd[r.integer(0, 8)] : r.real(-3, 3); };
+    for (int round = 0; round < 200; round++) {
+        const uint32_t count = static_cast<uint32_t>(r.integer(1, 9));
+        std::vector<gfx3d_vertex> vertices(count);
+        for (auto& v : vertices)
+            v = {{value(), value(), value()}, {value(), value(), value()}, r.integer(-9, 9), 3};
+        std::vector<gfx3d_tvertex> engine_out(count), ref_out(count);
+        gfx3d_mesh mesh{count, vertices.data(), engine_out.data(), 0, nullptr, {}};
+        mat4 model;
+        for (double& e : model.m) e = value();
+        if (round % 2) model.m[12] = model.m[13] = model.m[14] = 0.0, model.m[15] = 1.0;
+        mat3 normal;
+        for (double& e : normal.m) e = value();
+        const vec3 light{value(), value(), value()};
+        gfx3d_transform_vertices_gouraud(&mesh, &model, &normal, &light);
+        mesh.transformed_vertices = ref_out.data();
+        reference::transform_gouraud(&mesh, &model, &normal, &light);
+        ASSERT_TRUE(same_vertices(engine_out, ref_out)) << "round " << round;
+        reference::transform_flat(&mesh, &model);
+        mesh.transformed_vertices = engine_out.data();
+        gfx3d_transform_vertices_flat(&mesh, &model);
+        ASSERT_TRUE(same_vertices(engine_out, ref_out)) << "round " << round;
+    }
 }
 
 // ---- Whole meshes -----------------------------------------------------------------------------

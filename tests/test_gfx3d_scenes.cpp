@@ -48,15 +48,14 @@ std::string picture(uint8_t red) {
     return out;
 }
 
-gfx3d_mesh* const kAllRecords[] = {&cake0,  &cake1,  &cake2,  &cake3,  &cake4,  &cake5,
-                                   &mcake0, &mcake1, &mcake2, &mcake3, &mcake4, &mcake5,
-                                   &shark0, &shark1, &shark2, &shark3, &shark4, &shark5,
-                                   &sheep0, &sheep1, &crt0,   &crt1,   &crt2,   &crtscr,
-                                   &crtscr2};
+gfx3d_mesh* const kAllRecords[] = {&cake0,  &cake1,  &cake2,  &cake3,  &cake4,  &cake5,  &mcake0,
+                                   &mcake1, &mcake2, &mcake3, &mcake4, &mcake5, &shark0, &shark1,
+                                   &shark2, &shark3, &shark4, &shark5, &sheep0, &sheep1, &crt0,
+                                   &crt1,   &crt2,   &crtscr, &crtscr2};
 
 // The assets directory with every file present; a test removes what it needs missing.
 class Scenes : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     WorkingDirectory cwd{dir.path};
 

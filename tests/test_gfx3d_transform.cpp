@@ -59,9 +59,9 @@ TEST_P(Projection, MatchesTheScreenMapping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vertices, Projection,
-    testing::Values(ProjectCase{"right", {1, 0, 2}, {1, 1, 4}, {0.5, 1, 2}, 500, 140, 410, 140},
-                    ProjectCase{"up_right", {0.5, 0.5, 2}, {0.5, 1.5, 4}, {0.25, 1.25, 2}, 410,
-                                50, 365, 95}),
+    testing::Values(
+        ProjectCase{"right", {1, 0, 2}, {1, 1, 4}, {0.5, 1, 2}, 500, 140, 410, 140},
+        ProjectCase{"up_right", {0.5, 0.5, 2}, {0.5, 1.5, 4}, {0.25, 1.25, 2}, 410, 50, 365, 95}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GouraudLight, PointLightWithXAndYScaledDown) {

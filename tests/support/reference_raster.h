@@ -6,42 +6,19 @@
 #include <cstdint>
 #include <utility>
 
+#include "fixed16.h"
 #include "gfx3d.h"
+#include "gfx3d_span.h"
 
 namespace reference {
 
-constexpr int32_t fx_from_int(int32_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(v) << 16);
-}
-constexpr int32_t fx_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-constexpr int32_t fx_sub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-// Whole part: the arithmetic shift rounds toward minus infinity (0x1FFFF -> 1, -1 -> -1).
-constexpr int32_t fx_floor(int32_t f) { return f >> 16; }
-
-// Conversion toward zero. Only for values known to be finite and inside the int32 range.
-inline int32_t trunc_to_int(double d) { return static_cast<int32_t>(d); }
-// The light scale of one pixel: 255 * intensity truncated, at most 255. Intensities below 0
-// and NaN (a zero normal normalises to NaN) give 0, so the conversion never sees a value
-// outside the int32 range.
-inline uint32_t light_scale(double intensity) {
-    const double h = 255.0 * intensity;
-    if (!(h > 0.0)) return 0;
-    if (h >= 255.0) return 255;
-    return static_cast<uint32_t>(h);
-}
-
-// Red, green and blue of rgb each times h, shifted right by 8; alpha 0.
-inline uint32_t shade(uint32_t r, uint32_t g, uint32_t b, uint32_t h) {
-    return ((r * h) >> 8) << 24 | ((g * h) >> 8) << 16 | ((b * h) >> 8) << 8;
-}
+// The 16.16 helpers and the pixel arithmetic (light scale, channel shading) are the engine's
+// own; the steps, spans and walker below are the plain ones.
+using ::fx_add, ::fx_floor, ::fx_from_int, ::fx_sub, ::trunc_to_int, ::light_scale, ::shade;
 
 // The colour stored whole, alpha byte included.
-inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
-                     double z_left, double z_right, uint32_t colour) {
+inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count, double z_left,
+                     double z_right, uint32_t colour) {
     const double z_step = (z_right - z_left) / count;
     double z = z_left;
     for (int32_t k = start; k < start + count; k++) {
@@ -74,10 +51,10 @@ inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int
 // Texel at row v >> 16, column u >> 16 (u, v in 16.16, stepping by integer division), each
 // clamped into the texture, scaled like blitfill_gouraud; the texel's alpha is not used.
 // The texture must have pixels (data not null, width and height above 0).
-inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture,
-                         int32_t start, int32_t count, double z_left, double z_right,
-                         double i_left, double i_right, int32_t u_left, int32_t u_right,
-                         int32_t v_left, int32_t v_right) {
+inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* texture, int32_t start,
+                         int32_t count, double z_left, double z_right, double i_left,
+                         double i_right, int32_t u_left, int32_t u_right, int32_t v_left,
+                         int32_t v_right) {
     const double z_step = (z_right - z_left) / count;
     const double i_step = (i_right - i_left) / count;
     const int32_t u_step = fx_sub(u_right, u_left) / count;
@@ -90,7 +67,8 @@ inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* textu
             int32_t col = fx_floor(u), row = fx_floor(v);
             col = col < 0 ? 0 : col > last_col ? last_col : col;
             row = row < 0 ? 0 : row > last_row ? last_row : row;
-            const uint8_t* t = texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
+            const uint8_t* t =
+                texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
             dest[k] = shade(t[0], t[1], t[2], light_scale(i));
             zbuffer[k] = z;
         }
@@ -117,7 +95,9 @@ struct corner {
 inline corner corner_of(const gfx3d_tvertex& t) {
     return {t.projected.x, t.projected.y, t.projected.z, t.intensity, t.u, t.v};
 }
-inline corner corner_of(const vec3& p) { return {p.x, p.y, p.z, 0.0, 0, 0}; }
+inline corner corner_of(const vec3& p) {
+    return {p.x, p.y, p.z, 0.0, 0, 0};
+}
 
 // A running edge, or the step of one: x, u, v in 16.16, depth and intensity in double.
 // Attributes outside the set are carried but never read, and compile away.
@@ -171,8 +151,10 @@ edge step_between(const screen_corner& p, const screen_corner& q, int32_t height
     edge s{fx_from_int(q.col - p.col), q.z - p.z, 0.0, 0, 0};
     if constexpr (A != attrs::depth) s.i = q.i - p.i;
     if constexpr (A == attrs::texel) {
-        s.u = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
-        s.v = fx_from_int(static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
+        s.u = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
+        s.v = fx_from_int(
+            static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
     }
     if (height > 0) {
         s.x /= height;
@@ -201,12 +183,12 @@ template <attrs A>
 void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, int32_t count,
                const edge& l, const edge& r) {
     if constexpr (A == attrs::depth)
-        blitfill(dest, zbuffer, start, count, l.z, r.z, p.colour);
+        reference::blitfill(dest, zbuffer, start, count, l.z, r.z, p.colour);
     else if constexpr (A == attrs::light)
-        blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, p.colour);
+        reference::blitfill_gouraud(dest, zbuffer, start, count, l.z, r.z, l.i, r.i, p.colour);
     else
-        blitfill_tex(dest, zbuffer, p.texture, start, count, l.z, r.z, l.i, r.i, l.u, r.u, l.v,
-                     r.v);
+        reference::blitfill_tex(dest, zbuffer, p.texture, start, count, l.z, r.z, l.i, r.i, l.u,
+                                r.u, l.v, r.v);
 }
 
 template <attrs A>
@@ -248,7 +230,8 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corne
             if (left < 0) left = 0;
             if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
             // The span keeps the edges' unclipped depth, light and texel values.
-            if (right >= left) fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
+            if (right >= left)
+                fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
         }
         // The steps past the last row would never be read (and could leave the 16.16 range).
         if (y == y2) break;
