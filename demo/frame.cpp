@@ -6,13 +6,17 @@
 
 uint32_t pixels[GFX_BUFFER_PIXELS];
 
-void demo_load_assets() {
+void demo_load_scenes() {
     cake_init();
     shark_init();
     mcake_init();
     crt_init();
     crtscr_init();
     crtscr2_init();
+}
+
+void demo_load_assets() {
+    demo_load_scenes();
     scroller_init();
 }
 

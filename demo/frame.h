@@ -27,7 +27,9 @@ struct demo_frame_info {
     int screen;  // 1: crtscrmodel, 2: crtscrmodel2
 };
 
-// Loads every asset in start-up order (scenes, then the scroller); the music is not started.
+// Runs the scene loaders in start-up order: cakes, shark, monitor and its two screens.
+void demo_load_scenes();
+// Loads every asset in start-up order (the scenes, then the scroller); the music is not started.
 void demo_load_assets();
 // Clears, draws plasma, scenes and scroller into dest for `ticks`, and advances the timeline.
 demo_frame_info demo_frame(uint32_t* dest, demo_timeline* timeline, uint32_t ticks);

@@ -123,7 +123,9 @@ TEST(Hostile, RandomMatricesAndMeshesStayInTheBuffers) {
         }
         for (auto& f : faces) {
             auto index = [&] {
-                return static_cast<uint32_t>(h.chance(3) ? h.texel() : h.real(0, kVertices));
+                // Any 32-bit pattern now and then (indices far outside the mesh), else a valid one.
+                return h.chance(3) ? static_cast<uint32_t>(h.texel())
+                                   : static_cast<uint32_t>(h.real(0, kVertices));
             };
             f = {index(), index(), index()};
         }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "frame.h"
 #include "scenes.h"
 #include "support/gfx3d_target.h"
 #include "support/temp_dir.h"
@@ -78,12 +79,7 @@ class Scenes : public testing::Test {
     // Loads everything in start-up order; returns what was printed.
     std::string load_all() {
         testing::internal::CaptureStdout();
-        cake_init();
-        shark_init();
-        mcake_init();
-        crt_init();
-        crtscr_init();
-        crtscr2_init();
+        demo_load_scenes();
         return testing::internal::GetCapturedStdout();
     }
 };

@@ -230,7 +230,9 @@ TEST(CircleTable, IsBuiltInSinglePrecision) {
         const int32_t from_double = int32_t(std::sqrt(1.0 - xd * xd) * 65536.0);
         EXPECT_LE(circletab[i] - from_double, 1) << i;
         if (circletab[i] != from_double) above_double.insert(i);
-        if (i > 0) EXPECT_LE(circletab[i], circletab[i - 1]) << i;
+        if (i > 0) {
+            EXPECT_LE(circletab[i], circletab[i - 1]) << i;
+        }
     }
     EXPECT_EQ(above_double, (std::set<int>{8, 16, 89, 99, 356, 695}));
     EXPECT_EQ(circletab[8], 65534);
