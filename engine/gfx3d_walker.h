@@ -146,6 +146,19 @@ void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge
     zbuffer[k] = e.z;
 }
 
+// Row y between the edges l and r, clipped to the frame. The span keeps the edges' unclipped
+// depth, light and texel values; a one-pixel span is a plot.
+template <attrs A>
+[[gnu::always_inline]] inline void draw_row(uint32_t* dest, double* zbuffer, const paint& p, int32_t y, const edge& l,
+              const edge& r) {
+    int32_t left = fx_floor(l.x);
+    int32_t right = fx_floor(r.x);
+    if (y < 0 || y >= GFX_HEIGHT || left >= GFX_WIDTH || right < 0 || right < left) return;
+    if (left < 0) left = 0;
+    if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
+    fill_span<A>(dest, zbuffer, p, y * GFX_WIDTH + left, right - left + 1, l, r);
+}
+
 // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
 inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
     const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -190,47 +203,39 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
         return;
 
     const int32_t y0 = v0->row, y1 = v1->row, y2 = v2->row;
-    if (y0 == y2) {
-        // One row: both edges stand at V0, so the span is V0's pixel alone.
-        if (v0->col >= 0 && v0->col < GFX_WIDTH)
-            plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
-        return;
-    }
+    // Row y0: both edges stand at V0, so the span is V0's pixel alone.
+    if (y0 >= 0 && v0->col >= 0 && v0->col < GFX_WIDTH)
+        plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
+    if (y0 == y2) return;
+
     const edge step02 = step_between<A>(*v0, *v2, y2 - y0);
     const edge step01 = step_between<A>(*v0, *v1, y1 - y0);
-    // The lower short edge is stepped only between rows y1 + 1 and y2 - 1.
-    const edge step12 = y2 - y1 > 1 ? step_between<A>(*v1, *v2, y2 - y1) : edge{};
-
     edge long_edge = start_at<A>(*v0);
     edge short_edge = long_edge;
     const bool long_is_left = step02.x < step01.x;
-    int32_t offset = y0 * GFX_WIDTH;
+    const edge& l = long_is_left ? long_edge : short_edge;
+    const edge& r = long_is_left ? short_edge : long_edge;
 
-    for (int32_t y = y0;; y++) {
-        const edge& l = long_is_left ? long_edge : short_edge;
-        const edge& r = long_is_left ? short_edge : long_edge;
-        int32_t left = fx_floor(l.x);
-        int32_t right = fx_floor(r.x);
-        if (y >= 0 && y < GFX_HEIGHT && left < GFX_WIDTH && right >= 0) {
-            if (left < 0) left = 0;
-            if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
-            // The span keeps the edges' unclipped depth, light and texel values.
-            if (right > left)
-                fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
-            else if (right == left)
-                plot<A>(dest, zbuffer, p, offset + left, l);
-        }
-        // The steps past the last row would never be read (and could leave the 16.16 range).
-        if (y == y2) break;
+    // The rows below y0 in two runs, each edge stepped before its row is drawn (the steps past
+    // the last row are never made: they would never be read and could leave the 16.16 range).
+    // Down to y1 the short side runs along V0V1.
+    int32_t y = y0 + 1;
+    for (; y <= y1; y++) {
         advance<A>(&long_edge, step02);
-        // The short side takes V1 exactly only after row y1 has been drawn.
-        if (y < y1)
-            advance<A>(&short_edge, step01);
-        else if (y == y1)
-            short_edge = start_at<A>(*v1);
-        else
-            advance<A>(&short_edge, step12);
-        offset += GFX_WIDTH;
+        advance<A>(&short_edge, step01);
+        draw_row<A>(dest, zbuffer, p, y, l, r);
+    }
+    if (y > y2) return;
+    // The row after y1 takes V1 exactly; further rows step along V1V2.
+    advance<A>(&long_edge, step02);
+    short_edge = start_at<A>(*v1);
+    draw_row<A>(dest, zbuffer, p, y, l, r);
+    if (y == y2) return;
+    const edge step12 = step_between<A>(*v1, *v2, y2 - y1);
+    for (y++; y <= y2; y++) {
+        advance<A>(&long_edge, step02);
+        advance<A>(&short_edge, step12);
+        draw_row<A>(dest, zbuffer, p, y, l, r);
     }
 }
 
