@@ -210,32 +210,44 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
 
     const edge step02 = step_between<A>(*v0, *v2, y2 - y0);
     const edge step01 = step_between<A>(*v0, *v1, y1 - y0);
-    edge long_edge = start_at<A>(*v0);
-    edge short_edge = long_edge;
+    // The long edge V0V2 lies left or right of the short ones for the whole triangle. The edges
+    // are kept as left and right values (not references to long and short) so that they can
+    // stay in registers.
     const bool long_is_left = step02.x < step01.x;
-    const edge& l = long_is_left ? long_edge : short_edge;
-    const edge& r = long_is_left ? short_edge : long_edge;
+    edge left = start_at<A>(*v0);
+    edge right = left;
 
     // The rows below y0 in two runs, each edge stepped before its row is drawn (the steps past
     // the last row are never made: they would never be read and could leave the 16.16 range).
     // Down to y1 the short side runs along V0V1.
     int32_t y = y0 + 1;
-    for (; y <= y1; y++) {
-        advance<A>(&long_edge, step02);
-        advance<A>(&short_edge, step01);
-        draw_row<A>(dest, zbuffer, p, y, l, r);
+    if (y <= y1) {
+        const edge left_step = long_is_left ? step02 : step01;
+        const edge right_step = long_is_left ? step01 : step02;
+        for (; y <= y1; y++) {
+            advance<A>(&left, left_step);
+            advance<A>(&right, right_step);
+            draw_row<A>(dest, zbuffer, p, y, left, right);
+        }
     }
     if (y > y2) return;
-    // The row after y1 takes V1 exactly; further rows step along V1V2.
-    advance<A>(&long_edge, step02);
-    short_edge = start_at<A>(*v1);
-    draw_row<A>(dest, zbuffer, p, y, l, r);
+    // The row after y1 takes V1 exactly on the short side; further rows step along V1V2.
+    if (long_is_left) {
+        advance<A>(&left, step02);
+        right = start_at<A>(*v1);
+    } else {
+        left = start_at<A>(*v1);
+        advance<A>(&right, step02);
+    }
+    draw_row<A>(dest, zbuffer, p, y, left, right);
     if (y == y2) return;
     const edge step12 = step_between<A>(*v1, *v2, y2 - y1);
+    const edge left_step = long_is_left ? step02 : step12;
+    const edge right_step = long_is_left ? step12 : step02;
     for (y++; y <= y2; y++) {
-        advance<A>(&long_edge, step02);
-        advance<A>(&short_edge, step12);
-        draw_row<A>(dest, zbuffer, p, y, l, r);
+        advance<A>(&left, left_step);
+        advance<A>(&right, right_step);
+        draw_row<A>(dest, zbuffer, p, y, left, right);
     }
 }
 
