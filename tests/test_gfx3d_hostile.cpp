@@ -123,7 +123,10 @@ TEST(Hostile, RandomMatricesAndMeshesStayInTheBuffers) {
         }
         for (auto& f : faces) {
             auto index = [&] {
-                return static_cast<uint32_t>(h.chance(3) ? h.texel() : h.real(0, kVertices));
+                // Converted on each side: a negative texel wraps to a huge index, whereas
+                // through the common double type it would be an out-of-range conversion.
+                return h.chance(3) ? static_cast<uint32_t>(h.texel())
+                                   : static_cast<uint32_t>(h.real(0, kVertices));
             };
             f = {index(), index(), index()};
         }
