@@ -149,8 +149,8 @@ void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge
 // Row y between the edges l and r, clipped to the frame. The span keeps the edges' unclipped
 // depth, light and texel values; a one-pixel span is a plot.
 template <attrs A>
-[[gnu::always_inline]] inline void draw_row(uint32_t* dest, double* zbuffer, const paint& p, int32_t y, const edge& l,
-              const edge& r) {
+[[gnu::always_inline]] inline void draw_row(uint32_t* dest, double* zbuffer, const paint& p,
+                                            int32_t y, const edge& l, const edge& r) {
     int32_t left = fx_floor(l.x);
     int32_t right = fx_floor(r.x);
     if (y < 0 || y >= GFX_HEIGHT || left >= GFX_WIDTH || right < 0 || right < left) return;
@@ -165,11 +165,12 @@ inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
     return cross > 0;
 }
 
-// Everything after the back-face test; kept out of line so that culled faces cost no call.
+// Everything after the back-face test. Inlined: the mesh loops cull whole blocks of faces
+// before drawing, so the walk is the body of their drawing loop and pays no call.
 template <attrs A>
-[[gnu::noinline]] void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
-                                       const gfx3d_tvertex& b, const gfx3d_tvertex& c,
-                                       const paint& p);
+[[gnu::always_inline]] inline void walk_front_face(uint32_t* dest, double* zbuffer,
+                                                   const gfx3d_tvertex& a, const gfx3d_tvertex& b,
+                                                   const gfx3d_tvertex& c, const paint& p);
 
 template <attrs A>
 inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
