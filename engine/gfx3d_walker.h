@@ -146,17 +146,31 @@ void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge
     zbuffer[k] = e.z;
 }
 
+// Row y between the edges l and r, clipped to the frame. The span keeps the edges' unclipped
+// depth, light and texel values; a one-pixel span is a plot.
+template <attrs A>
+[[gnu::always_inline]] inline void draw_row(uint32_t* dest, double* zbuffer, const paint& p,
+                                            int32_t y, const edge& l, const edge& r) {
+    int32_t left = fx_floor(l.x);
+    int32_t right = fx_floor(r.x);
+    if (y < 0 || y >= GFX_HEIGHT || left >= GFX_WIDTH || right < 0 || right < left) return;
+    if (left < 0) left = 0;
+    if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
+    fill_span<A>(dest, zbuffer, p, y * GFX_WIDTH + left, right - left + 1, l, r);
+}
+
 // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
 inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
     const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     return cross > 0;
 }
 
-// Everything after the back-face test; kept out of line so that culled faces cost no call.
+// Everything after the back-face test. Inlined: the mesh loops cull whole blocks of faces
+// before drawing, so the walk is the body of their drawing loop and pays no call.
 template <attrs A>
-[[gnu::noinline]] void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
-                                       const gfx3d_tvertex& b, const gfx3d_tvertex& c,
-                                       const paint& p);
+[[gnu::always_inline]] inline void walk_front_face(uint32_t* dest, double* zbuffer,
+                                                   const gfx3d_tvertex& a, const gfx3d_tvertex& b,
+                                                   const gfx3d_tvertex& c, const paint& p);
 
 template <attrs A>
 inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
@@ -190,47 +204,51 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
         return;
 
     const int32_t y0 = v0->row, y1 = v1->row, y2 = v2->row;
-    if (y0 == y2) {
-        // One row: both edges stand at V0, so the span is V0's pixel alone.
-        if (v0->col >= 0 && v0->col < GFX_WIDTH)
-            plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
-        return;
-    }
+    // Row y0: both edges stand at V0, so the span is V0's pixel alone.
+    if (y0 >= 0 && v0->col >= 0 && v0->col < GFX_WIDTH)
+        plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
+    if (y0 == y2) return;
+
     const edge step02 = step_between<A>(*v0, *v2, y2 - y0);
     const edge step01 = step_between<A>(*v0, *v1, y1 - y0);
-    // The lower short edge is stepped only between rows y1 + 1 and y2 - 1.
-    const edge step12 = y2 - y1 > 1 ? step_between<A>(*v1, *v2, y2 - y1) : edge{};
-
-    edge long_edge = start_at<A>(*v0);
-    edge short_edge = long_edge;
+    // The long edge V0V2 lies left or right of the short ones for the whole triangle. The edges
+    // are kept as left and right values (not references to long and short) so that they can
+    // stay in registers.
     const bool long_is_left = step02.x < step01.x;
-    int32_t offset = y0 * GFX_WIDTH;
+    edge left = start_at<A>(*v0);
+    edge right = left;
 
-    for (int32_t y = y0;; y++) {
-        const edge& l = long_is_left ? long_edge : short_edge;
-        const edge& r = long_is_left ? short_edge : long_edge;
-        int32_t left = fx_floor(l.x);
-        int32_t right = fx_floor(r.x);
-        if (y >= 0 && y < GFX_HEIGHT && left < GFX_WIDTH && right >= 0) {
-            if (left < 0) left = 0;
-            if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
-            // The span keeps the edges' unclipped depth, light and texel values.
-            if (right > left)
-                fill_span<A>(dest, zbuffer, p, offset + left, right - left + 1, l, r);
-            else if (right == left)
-                plot<A>(dest, zbuffer, p, offset + left, l);
+    // The rows below y0 in two runs, each edge stepped before its row is drawn (the steps past
+    // the last row are never made: they would never be read and could leave the 16.16 range).
+    // Down to y1 the short side runs along V0V1.
+    int32_t y = y0 + 1;
+    if (y <= y1) {
+        const edge left_step = long_is_left ? step02 : step01;
+        const edge right_step = long_is_left ? step01 : step02;
+        for (; y <= y1; y++) {
+            advance<A>(&left, left_step);
+            advance<A>(&right, right_step);
+            draw_row<A>(dest, zbuffer, p, y, left, right);
         }
-        // The steps past the last row would never be read (and could leave the 16.16 range).
-        if (y == y2) break;
-        advance<A>(&long_edge, step02);
-        // The short side takes V1 exactly only after row y1 has been drawn.
-        if (y < y1)
-            advance<A>(&short_edge, step01);
-        else if (y == y1)
-            short_edge = start_at<A>(*v1);
-        else
-            advance<A>(&short_edge, step12);
-        offset += GFX_WIDTH;
+    }
+    if (y > y2) return;
+    // The row after y1 takes V1 exactly on the short side; further rows step along V1V2.
+    if (long_is_left) {
+        advance<A>(&left, step02);
+        right = start_at<A>(*v1);
+    } else {
+        left = start_at<A>(*v1);
+        advance<A>(&right, step02);
+    }
+    draw_row<A>(dest, zbuffer, p, y, left, right);
+    if (y == y2) return;
+    const edge step12 = step_between<A>(*v1, *v2, y2 - y1);
+    const edge left_step = long_is_left ? step02 : step12;
+    const edge right_step = long_is_left ? step12 : step02;
+    for (y++; y <= y2; y++) {
+        advance<A>(&left, left_step);
+        advance<A>(&right, right_step);
+        draw_row<A>(dest, zbuffer, p, y, left, right);
     }
 }
 

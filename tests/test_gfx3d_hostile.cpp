@@ -123,7 +123,8 @@ TEST(Hostile, RandomMatricesAndMeshesStayInTheBuffers) {
         }
         for (auto& f : faces) {
             auto index = [&] {
-                // Any 32-bit pattern now and then (indices far outside the mesh), else a valid one.
+                // Converted on each side: a negative texel wraps to a huge index, whereas
+                // through the common double type it would be an out-of-range conversion.
                 return h.chance(3) ? static_cast<uint32_t>(h.texel())
                                    : static_cast<uint32_t>(h.real(0, kVertices));
             };
