@@ -12,7 +12,6 @@
 #include "support/guarded_frame.h"
 
 namespace {
-using PixelSet = std::set<std::pair<int, int>>;
 constexpr uint32_t kDot = 0xF0E0D0C0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

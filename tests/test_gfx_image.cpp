@@ -20,7 +20,6 @@
 #include "support/frame_png.h"
 
 namespace {
-using PixelSet = std::set<std::pair<int, int>>;
 
 // An image whose pixels live in a vector; pixel (x, y) gets distinct colour bytes.
 struct TestImage {

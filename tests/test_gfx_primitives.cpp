@@ -6,26 +6,13 @@
 #include "support/frame_fixture.h"
 
 namespace {
-using PixelSet = std::set<std::pair<int, int>>;
+constexpr uint32_t kInk = 0xAABBCCDD;
 
-struct PrimitiveCase {
-    const char* name;
-    std::function<void(uint32_t*)> draw;
-    PixelSet expected;
-};
+using PrimitiveCase = DrawCase;
 
 class Primitive : public testing::TestWithParam<PrimitiveCase> {};
 
-TEST_P(Primitive, DrawsExactlyTheClippedPixels) {
-    const PrimitiveCase& c = GetParam();
-    TestFrame frame;
-    c.draw(frame.data());
-    EXPECT_EQ(frame.changed(), c.expected);
-    EXPECT_TRUE(frame.guard_intact());
-    for (auto [x, y] : c.expected) EXPECT_EQ(frame.at(x, y), 0xAABBCCDDu);
-}
-
-constexpr uint32_t kInk = 0xAABBCCDD;
+TEST_P(Primitive, DrawsExactlyTheClippedPixels) { expect_draws_exactly(GetParam(), kInk); }
 
 INSTANTIATE_TEST_SUITE_P(
     Clipping, Primitive,

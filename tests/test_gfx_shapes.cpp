@@ -14,7 +14,6 @@
 #include "support/guarded_frame.h"
 
 namespace {
-using PixelSet = std::set<std::pair<int, int>>;
 constexpr uint32_t kInk = 0xC0FFEE01;
 
 PixelSet shifted(PixelSet set, int dx, int dy) {
@@ -40,23 +39,11 @@ const PixelSet kDisc4 = [] {
     return united(s, pixel_box(-4, 4, 0, 0));
 }();
 
-struct ShapeCase {
-    const char* name;
-    std::function<void(uint32_t*)> draw;
-    PixelSet expected;
-};
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+using ShapeCase = DrawCase;
 
 class Shape : public testing::TestWithParam<ShapeCase> {};
 
-TEST_P(Shape, DrawsExactlyItsPixels) {
-    const ShapeCase& c = GetParam();
-    TestFrame frame;
-    c.draw(frame.data());
-    EXPECT_EQ(frame.changed(), c.expected);
-    EXPECT_TRUE(frame.guard_intact());
-    for (auto [x, y] : c.expected) EXPECT_EQ(frame.at(x, y), kInk) << x << "," << y;
-}
+TEST_P(Shape, DrawsExactlyItsPixels) { expect_draws_exactly(GetParam(), kInk); }
 
 std::string case_name(const testing::TestParamInfo<ShapeCase>& info) {
     return info.param.name;

@@ -1,7 +1,10 @@
 // A frame buffer with a guard band behind the frame, and helpers to list what a draw changed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -36,4 +39,24 @@ inline std::set<std::pair<int, int>> pixel_box(int x0, int x1, int y0, int y1) {
     for (int y = y0; y <= y1; y++)
         for (int x = x0; x <= x1; x++) out.insert({x, y});
     return out;
+}
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+// One row of a drawing table: what to draw with `ink` and exactly which pixels it must change.
+struct DrawCase {
+    const char* name;
+    std::function<void(uint32_t*)> draw;
+    PixelSet expected;
+};
+inline void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+
+// Draws the case into a guarded frame: exactly the expected pixels change, all to `ink`, and
+// nothing behind the frame is touched.
+inline void expect_draws_exactly(const DrawCase& c, uint32_t ink) {
+    TestFrame frame;
+    c.draw(frame.data());
+    EXPECT_EQ(frame.changed(), c.expected);
+    EXPECT_TRUE(frame.guard_intact());
+    for (auto [x, y] : c.expected) EXPECT_EQ(frame.at(x, y), ink) << x << "," << y;
 }
