@@ -34,47 +34,43 @@ struct edge {
     int32_t u, v;
 };
 
-// A corner on the screen.
-struct screen_corner {
-    int32_t col, row;
-    double z, i;
-    int32_t u, v;
-};
-
 // Columns and rows beyond this do not fit 16.16 (nor do their differences).
 constexpr double kScreenLimit = 32767.0;
 constexpr int32_t kSpanLimit = 32767;
 
-// Screen column 320 + 180 x and row 320 - 180 y, truncated toward zero. False when a
-// coordinate (depth included) is not finite or lies beyond the 16.16 range: such a corner has
-// no screen position. One branch: NaN fails every comparison, and z - z is 0 only when z is
-// finite.
-template <attrs A>
-bool map_to_screen(const gfx3d_tvertex& c, screen_corner* out) {
-    const double col = 320.0 + c.projected.x * 180.0;
-    const double row = 320.0 - c.projected.y * 180.0;
-    const double z = c.projected.z;
-    if (!((col >= -kScreenLimit) & (col <= kScreenLimit) & (row >= -kScreenLimit) &
-          (row <= kScreenLimit) & (z - z == 0.0)))
-        return false;
-    out->col = trunc_to_int(col);
-    out->row = trunc_to_int(row);
-    out->z = z;
-    if constexpr (A != attrs::depth) out->i = c.intensity;
-    if constexpr (A == attrs::texel) {
-        out->u = c.u;
-        out->v = c.v;
-    }
-    return true;
+// Where a projected vertex lies on the screen: column 320 + 180 x and row 320 - 180 y,
+// truncated toward zero. A vertex with a coordinate (depth included) that is not finite or lies
+// beyond the 16.16 range has no position: its row is kNoRow.
+struct screen_pos {
+    int32_t col, row;
+};
+constexpr int32_t kNoRow = INT32_MIN;
+
+// Without a branch: NaN fails every comparison, z - z is 0 only when z is finite, and a value
+// without a position is replaced before it is converted, so no conversion leaves the int range.
+inline screen_pos screen_position(const vec3& p) {
+    const double col = 320.0 + p.x * 180.0;
+    const double row = 320.0 - p.y * 180.0;
+    const bool fits = (col >= -kScreenLimit) & (col <= kScreenLimit) & (row >= -kScreenLimit) &
+                      (row <= kScreenLimit) & (p.z - p.z == 0.0);
+    const int32_t c = trunc_to_int(fits ? col : 0.0);
+    const int32_t r = trunc_to_int(fits ? row : 0.0);
+    return {c, fits ? r : kNoRow};
 }
+
+// A corner on the screen, with the transformed vertex its depth, light and texel values come from.
+struct screen_corner {
+    int32_t col, row;
+    const gfx3d_tvertex* v;
+};
 
 template <attrs A>
 edge start_at(const screen_corner& c) {
-    edge e{fx_from_int(c.col), c.z, 0.0, 0, 0};
-    if constexpr (A != attrs::depth) e.i = c.i;
+    edge e{fx_from_int(c.col), c.v->projected.z, 0.0, 0, 0};
+    if constexpr (A != attrs::depth) e.i = c.v->intensity;
     if constexpr (A == attrs::texel) {
-        e.u = fx_from_int(c.u);
-        e.v = fx_from_int(c.v);
+        e.u = fx_from_int(c.v->u);
+        e.v = fx_from_int(c.v->v);
     }
     return e;
 }
@@ -83,13 +79,11 @@ edge start_at(const screen_corner& c) {
 // A height of 1 divides by 1, which changes nothing: only taller edges pay for the divisions.
 template <attrs A>
 edge step_between(const screen_corner& p, const screen_corner& q, int32_t height) {
-    edge s{fx_from_int(q.col - p.col), q.z - p.z, 0.0, 0, 0};
-    if constexpr (A != attrs::depth) s.i = q.i - p.i;
+    edge s{fx_from_int(q.col - p.col), q.v->projected.z - p.v->projected.z, 0.0, 0, 0};
+    if constexpr (A != attrs::depth) s.i = q.v->intensity - p.v->intensity;
     if constexpr (A == attrs::texel) {
-        s.u = fx_from_int(
-            static_cast<int32_t>(static_cast<uint32_t>(q.u) - static_cast<uint32_t>(p.u)));
-        s.v = fx_from_int(
-            static_cast<int32_t>(static_cast<uint32_t>(q.v) - static_cast<uint32_t>(p.v)));
+        s.u = fx_from_int(fx_sub(q.v->u, p.v->u));
+        s.v = fx_from_int(fx_sub(q.v->v, p.v->v));
     }
     if (height > 1) {
         s.x /= height;
@@ -165,27 +159,33 @@ inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
     return cross > 0;
 }
 
-// Everything after the back-face test. Inlined: the mesh loops cull whole blocks of faces
-// before drawing, so the walk is the body of their drawing loop and pays no call.
+// Everything after the back-face test and the screen mapping, for corners that all have a
+// position. Inlined: the mesh loops cull whole blocks of faces before drawing, so the walk is
+// the body of their drawing loop and pays no call.
 template <attrs A>
 [[gnu::always_inline]] inline void walk_front_face(uint32_t* dest, double* zbuffer,
-                                                   const gfx3d_tvertex& a, const gfx3d_tvertex& b,
-                                                   const gfx3d_tvertex& c, const paint& p);
+                                                   const screen_corner& a, const screen_corner& b,
+                                                   const screen_corner& c, const paint& p);
+
+inline screen_corner corner_at(const gfx3d_tvertex& v, screen_pos pos) {
+    return {pos.col, pos.row, &v};
+}
 
 template <attrs A>
 inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
                           const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
-    if (!is_back_face(a.projected, b.projected, c.projected))
-        walk_front_face<A>(dest, zbuffer, a, b, c, p);
+    if (is_back_face(a.projected, b.projected, c.projected)) return;
+    // Guard before any fixed-point work: every column, row and difference must fit 16.16.
+    const screen_pos pa = screen_position(a.projected), pb = screen_position(b.projected),
+                     pc = screen_position(c.projected);
+    if ((pa.row == kNoRow) | (pb.row == kNoRow) | (pc.row == kNoRow)) return;
+    walk_front_face<A>(dest, zbuffer, corner_at(a, pa), corner_at(b, pb), corner_at(c, pc), p);
 }
 
 template <attrs A>
-void walk_front_face(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
-                     const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
-    // Guard before any fixed-point work: every column, row and difference must fit 16.16.
-    screen_corner s[3];
-    if (!map_to_screen<A>(a, &s[0]) || !map_to_screen<A>(b, &s[1]) || !map_to_screen<A>(c, &s[2]))
-        return;
+void walk_front_face(uint32_t* dest, double* zbuffer, const screen_corner& a,
+                     const screen_corner& b, const screen_corner& c, const paint& p) {
+    const screen_corner s[3] = {a, b, c};
 
     // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top
     // tie-break puts V0 left of V1. Pointers are exchanged, not the records.
