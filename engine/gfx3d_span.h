@@ -11,14 +11,25 @@
 #include "fixed16.h"
 #include "gfx.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The light scale of one pixel: 255 * intensity truncated, at most 255. Intensities below 0
 // and NaN (a zero normal normalises to NaN) give 0, so the conversion never sees a value
 // outside the int32 range.
 inline uint32_t light_scale(double intensity) {
+#if defined(__SSE2__)
+    // Clamped without a branch: maxsd keeps h only where h > 0, so NaN gives 0 too.
+    const __m128d h = _mm_mul_sd(_mm_set_sd(intensity), _mm_set_sd(255.0));
+    return static_cast<uint32_t>(
+        _mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(h, _mm_setzero_pd()), _mm_set_sd(255.0))));
+#else
     const double h = 255.0 * intensity;
     if (!(h > 0.0)) return 0;
     if (h >= 255.0) return 255;
     return static_cast<uint32_t>(h);
+#endif
 }
 
 // Red, green and blue of rgb each times h, shifted right by 8; alpha 0.
