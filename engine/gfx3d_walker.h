@@ -140,16 +140,24 @@ void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge
     zbuffer[k] = e.z;
 }
 
+// Whether a triangle's rows need clipping: edges never leave the columns and rows between
+// their corners, so a triangle whose corners all lie in the frame draws every span whole.
+enum class clip { none, frame };
+
 // Row y between the edges l and r, clipped to the frame. The span keeps the edges' unclipped
-// depth, light and texel values; a one-pixel span is a plot.
-template <attrs A>
+// depth, light and texel values.
+template <attrs A, clip C>
 [[gnu::always_inline]] inline void draw_row(uint32_t* dest, double* zbuffer, const paint& p,
                                             int32_t y, const edge& l, const edge& r) {
     int32_t left = fx_floor(l.x);
     int32_t right = fx_floor(r.x);
-    if (y < 0 || y >= GFX_HEIGHT || left >= GFX_WIDTH || right < 0 || right < left) return;
-    if (left < 0) left = 0;
-    if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
+    if constexpr (C == clip::frame) {
+        if (y < 0 || y >= GFX_HEIGHT || left >= GFX_WIDTH || right < 0 || right < left) return;
+        if (left < 0) left = 0;
+        if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
+    } else {
+        if (right < left) return;
+    }
     fill_span<A>(dest, zbuffer, p, y * GFX_WIDTH + left, right - left + 1, l, r);
 }
 
@@ -182,6 +190,11 @@ inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& 
     walk_front_face<A>(dest, zbuffer, corner_at(a, pa), corner_at(b, pb), corner_at(c, pc), p);
 }
 
+template <attrs A, clip C>
+[[gnu::always_inline]] inline void walk_rows(uint32_t* dest, double* zbuffer, const paint& p,
+                                             const screen_corner& v0, const screen_corner& v1,
+                                             const screen_corner& v2);
+
 template <attrs A>
 void walk_front_face(uint32_t* dest, double* zbuffer, const screen_corner& a,
                      const screen_corner& b, const screen_corner& c, const paint& p) {
@@ -203,9 +216,21 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const screen_corner& a,
         (min_col >= GFX_WIDTH) | (v2->row < 0) | (v0->row >= GFX_HEIGHT))
         return;
 
+    if ((min_col >= 0) & (max_col < GFX_WIDTH) & (v0->row >= 0) & (v2->row < GFX_HEIGHT))
+        walk_rows<A, clip::none>(dest, zbuffer, p, *v0, *v1, *v2);
+    else
+        walk_rows<A, clip::frame>(dest, zbuffer, p, *v0, *v1, *v2);
+}
+
+// The rows of a triangle whose corners are sorted by row, V0 left of V1 on a flat top.
+template <attrs A, clip C>
+[[gnu::always_inline]] inline void walk_rows(uint32_t* dest, double* zbuffer, const paint& p,
+                                             const screen_corner& v0_, const screen_corner& v1_,
+                                             const screen_corner& v2_) {
+    const screen_corner *v0 = &v0_, *v1 = &v1_, *v2 = &v2_;
     const int32_t y0 = v0->row, y1 = v1->row, y2 = v2->row;
     // Row y0: both edges stand at V0, so the span is V0's pixel alone.
-    if (y0 >= 0 && v0->col >= 0 && v0->col < GFX_WIDTH)
+    if (C == clip::none || (y0 >= 0 && v0->col >= 0 && v0->col < GFX_WIDTH))
         plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
     if (y0 == y2) return;
 
@@ -228,7 +253,7 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const screen_corner& a,
         for (; y <= y1; y++) {
             advance<A>(&left, left_step);
             advance<A>(&right, right_step);
-            draw_row<A>(dest, zbuffer, p, y, left, right);
+            draw_row<A, C>(dest, zbuffer, p, y, left, right);
         }
     }
     if (y > y2) return;
@@ -240,7 +265,7 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const screen_corner& a,
         left = start_at<A>(*v1);
         advance<A>(&right, step02);
     }
-    draw_row<A>(dest, zbuffer, p, y, left, right);
+    draw_row<A, C>(dest, zbuffer, p, y, left, right);
     if (y == y2) return;
     const edge step12 = step_between<A>(*v1, *v2, y2 - y1);
     const edge left_step = long_is_left ? step02 : step12;
@@ -248,7 +273,7 @@ void walk_front_face(uint32_t* dest, double* zbuffer, const screen_corner& a,
     for (y++; y <= y2; y++) {
         advance<A>(&left, left_step);
         advance<A>(&right, right_step);
-        draw_row<A>(dest, zbuffer, p, y, left, right);
+        draw_row<A, C>(dest, zbuffer, p, y, left, right);
     }
 }
 
