@@ -10,7 +10,6 @@ using gfx3d_detail::attrs;
 using gfx3d_detail::corner_at;
 using gfx3d_detail::corner_of;
 using gfx3d_detail::is_back_face;
-using gfx3d_detail::kNoRow;
 using gfx3d_detail::paint;
 using gfx3d_detail::screen_pos;
 using gfx3d_detail::screen_position;
@@ -38,9 +37,8 @@ screen_pos* position_scratch(uint32_t count) {
 // Faces in stored order. Each vertex is mapped to the screen once, not once per face that
 // uses it. Then a block of faces at a time, the block's drawable faces are listed first and
 // drawn after: the listing has no branch per face, since which faces are culled is
-// data-dependent and would be mispredicted. A face is dropped when it faces away, when a corner
-// has no screen position, or when an index lies outside the mesh (its tests then read vertex 0
-// instead).
+// data-dependent and would be mispredicted. A face is dropped when it faces away or when an
+// index lies outside the mesh (its test then reads vertex 0 instead).
 template <attrs A>
 void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const paint& p) {
     const gfx3d_tvertex* tv = mesh.transformed_vertices;
@@ -65,11 +63,8 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
             const gfx3d_face& f = mesh.faces[j];
             const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
             const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
-            const bool placed =
-                (pos[ia].row != kNoRow) & (pos[ib].row != kNoRow) & (pos[ic].row != kNoRow);
             front[count] = j;
-            count += inside & placed &
-                     !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
+            count += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
         }
         for (uint32_t k = 0; k < count; k++) {
             const gfx3d_face& f = mesh.faces[front[k]];

@@ -39,28 +39,35 @@ constexpr double kScreenLimit = 32767.0;
 constexpr int32_t kSpanLimit = 32767;
 
 // Where a projected vertex lies on the screen: column 320 + 180 x and row 320 - 180 y,
-// truncated toward zero. A vertex with a coordinate (depth included) that is not finite or lies
-// beyond the 16.16 range has no position: its row is kNoRow.
+// truncated toward zero, and on which sides of the frame it lies outside it.
 struct screen_pos {
     int32_t col, row;
+    uint32_t outside;  // the off_* sides
 };
-constexpr int32_t kNoRow = INT32_MIN;
+enum : uint32_t { off_left = 1, off_right = 2, off_top = 4, off_bottom = 8 };
 
-// Without a branch: NaN fails every comparison, z - z is 0 only when z is finite, and a value
-// without a position is replaced before it is converted, so no conversion leaves the int range.
+// A vertex with a coordinate (depth included) that is not finite or lies beyond the 16.16 range
+// has no true position. It is placed here, so far up and left that the walker's range test
+// drops every triangle that uses it.
+constexpr int32_t kNowhere = -(1 << 20);
+
+// NaN fails every comparison, and z - z is 0 only when z is finite.
 inline screen_pos screen_position(const vec3& p) {
     const double col = 320.0 + p.x * 180.0;
     const double row = 320.0 - p.y * 180.0;
     const bool fits = (col >= -kScreenLimit) & (col <= kScreenLimit) & (row >= -kScreenLimit) &
                       (row <= kScreenLimit) & (p.z - p.z == 0.0);
-    const int32_t c = trunc_to_int(fits ? col : 0.0);
-    const int32_t r = trunc_to_int(fits ? row : 0.0);
-    return {c, fits ? r : kNoRow};
+    const int32_t c = fits ? trunc_to_int(col) : kNowhere;
+    const int32_t r = fits ? trunc_to_int(row) : kNowhere;
+    const uint32_t outside = (c < 0) * off_left | (c >= GFX_WIDTH) * off_right |
+                             (r < 0) * off_top | (r >= GFX_HEIGHT) * off_bottom;
+    return {c, r, outside};
 }
 
 // A corner on the screen, with the transformed vertex its depth, light and texel values come from.
 struct screen_corner {
     int32_t col, row;
+    uint32_t outside;
     const gfx3d_tvertex* v;
 };
 
@@ -172,21 +179,19 @@ inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
 // the body of their drawing loop and pays no call.
 template <attrs A>
 [[gnu::always_inline]] inline void walk_front_face(uint32_t* dest, double* zbuffer,
-                                                   const screen_corner& a, const screen_corner& b,
-                                                   const screen_corner& c, const paint& p);
+                                                   screen_corner v0, screen_corner v1,
+                                                   screen_corner v2, const paint& p);
 
 inline screen_corner corner_at(const gfx3d_tvertex& v, screen_pos pos) {
-    return {pos.col, pos.row, &v};
+    return {pos.col, pos.row, pos.outside, &v};
 }
 
 template <attrs A>
 inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
                           const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
     if (is_back_face(a.projected, b.projected, c.projected)) return;
-    // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     const screen_pos pa = screen_position(a.projected), pb = screen_position(b.projected),
                      pc = screen_position(c.projected);
-    if ((pa.row == kNoRow) | (pb.row == kNoRow) | (pc.row == kNoRow)) return;
     walk_front_face<A>(dest, zbuffer, corner_at(a, pa), corner_at(b, pb), corner_at(c, pc), p);
 }
 
@@ -196,51 +201,51 @@ template <attrs A, clip C>
                                              const screen_corner& v2);
 
 template <attrs A>
-void walk_front_face(uint32_t* dest, double* zbuffer, const screen_corner& a,
-                     const screen_corner& b, const screen_corner& c, const paint& p) {
-    const screen_corner s[3] = {a, b, c};
+void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_corner v1,
+                     screen_corner v2, const paint& p) {
+    const uint32_t outside_any = v0.outside | v1.outside | v2.outside;
+    const uint32_t outside_all = v0.outside & v1.outside & v2.outside;
 
     // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top
-    // tie-break puts V0 left of V1. Pointers are exchanged, not the records.
-    const screen_corner *v0 = &s[0], *v1 = &s[1], *v2 = &s[2];
-    if (v0->row > v1->row) std::swap(v0, v1);
-    if (v0->row > v2->row) std::swap(v0, v2);
-    if (v1->row > v2->row) std::swap(v1, v2);
-    if (v0->row == v1->row && v0->col > v1->col) std::swap(v0, v1);
+    // tie-break puts V0 left of V1. The corners are small values swapped whole, so that they stay
+    // in registers.
+    if (v0.row > v1.row) std::swap(v0, v1);
+    if (v0.row > v2.row) std::swap(v0, v2);
+    if (v1.row > v2.row) std::swap(v1, v2);
+    if (v0.row == v1.row && v0.col > v1.col) std::swap(v0, v1);
 
-    // Edges never leave the columns and rows between their corners: a triangle wholly outside
-    // the frame draws nothing, and walking it would change nothing.
-    const int32_t min_col = std::min(std::min(s[0].col, s[1].col), s[2].col);
-    const int32_t max_col = std::max(std::max(s[0].col, s[1].col), s[2].col);
-    if ((max_col - min_col > kSpanLimit) | (v2->row - v0->row > kSpanLimit) | (max_col < 0) |
-        (min_col >= GFX_WIDTH) | (v2->row < 0) | (v0->row >= GFX_HEIGHT))
+    // Edges never leave the columns and rows between their corners, so a triangle whose corners
+    // all lie in the frame needs no clipping, and one wholly off one side draws nothing.
+    if (outside_any == 0) {
+        walk_rows<A, clip::none>(dest, zbuffer, p, v0, v1, v2);
         return;
-
-    if ((min_col >= 0) & (max_col < GFX_WIDTH) & (v0->row >= 0) & (v2->row < GFX_HEIGHT))
-        walk_rows<A, clip::none>(dest, zbuffer, p, *v0, *v1, *v2);
-    else
-        walk_rows<A, clip::frame>(dest, zbuffer, p, *v0, *v1, *v2);
+    }
+    if (outside_all != 0) return;
+    // Guard before any fixed-point work: every column, row and difference must fit 16.16.
+    const int32_t min_col = std::min(std::min(v0.col, v1.col), v2.col);
+    const int32_t max_col = std::max(std::max(v0.col, v1.col), v2.col);
+    if ((max_col - min_col > kSpanLimit) | (v2.row - v0.row > kSpanLimit)) return;
+    walk_rows<A, clip::frame>(dest, zbuffer, p, v0, v1, v2);
 }
 
 // The rows of a triangle whose corners are sorted by row, V0 left of V1 on a flat top.
 template <attrs A, clip C>
 [[gnu::always_inline]] inline void walk_rows(uint32_t* dest, double* zbuffer, const paint& p,
-                                             const screen_corner& v0_, const screen_corner& v1_,
-                                             const screen_corner& v2_) {
-    const screen_corner *v0 = &v0_, *v1 = &v1_, *v2 = &v2_;
-    const int32_t y0 = v0->row, y1 = v1->row, y2 = v2->row;
+                                             const screen_corner& v0, const screen_corner& v1,
+                                             const screen_corner& v2) {
+    const int32_t y0 = v0.row, y1 = v1.row, y2 = v2.row;
     // Row y0: both edges stand at V0, so the span is V0's pixel alone.
-    if (C == clip::none || (y0 >= 0 && v0->col >= 0 && v0->col < GFX_WIDTH))
-        plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0->col, start_at<A>(*v0));
+    if (C == clip::none || (y0 >= 0 && v0.col >= 0 && v0.col < GFX_WIDTH))
+        plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0.col, start_at<A>(v0));
     if (y0 == y2) return;
 
-    const edge step02 = step_between<A>(*v0, *v2, y2 - y0);
-    const edge step01 = step_between<A>(*v0, *v1, y1 - y0);
+    const edge step02 = step_between<A>(v0, v2, y2 - y0);
+    const edge step01 = step_between<A>(v0, v1, y1 - y0);
     // The long edge V0V2 lies left or right of the short ones for the whole triangle. The edges
     // are kept as left and right values (not references to long and short) so that they can
     // stay in registers.
     const bool long_is_left = step02.x < step01.x;
-    edge left = start_at<A>(*v0);
+    edge left = start_at<A>(v0);
     edge right = left;
 
     // The rows below y0 in two runs, each edge stepped before its row is drawn (the steps past
@@ -260,14 +265,14 @@ template <attrs A, clip C>
     // The row after y1 takes V1 exactly on the short side; further rows step along V1V2.
     if (long_is_left) {
         advance<A>(&left, step02);
-        right = start_at<A>(*v1);
+        right = start_at<A>(v1);
     } else {
-        left = start_at<A>(*v1);
+        left = start_at<A>(v1);
         advance<A>(&right, step02);
     }
     draw_row<A, C>(dest, zbuffer, p, y, left, right);
     if (y == y2) return;
-    const edge step12 = step_between<A>(*v1, *v2, y2 - y1);
+    const edge step12 = step_between<A>(v1, v2, y2 - y1);
     const edge left_step = long_is_left ? step02 : step12;
     const edge right_step = long_is_left ? step12 : step02;
     for (y++; y <= y2; y++) {
