@@ -50,6 +50,15 @@ inline const uint8_t* texel_at(const gfx_image* texture, int32_t u, int32_t v) {
     return texture->data + 4 * (static_cast<int64_t>(row) * texture->width + col);
 }
 
+// *qa = a / n and *qb = b / n in one two-lane division: each lane rounds as its own scalar
+// division would, and the divider is the bottleneck of small triangles.
+inline void divide_both(double a, double b, int32_t n, double* qa, double* qb) {
+    using f64x2 = double __attribute__((vector_size(16)));
+    const f64x2 q = f64x2{a, b} / static_cast<double>(n);
+    *qa = q[0];
+    *qb = q[1];
+}
+
 // The colour stored whole, alpha byte included.
 inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count, double z_left,
                      double z_right, uint32_t colour) {
@@ -77,8 +86,8 @@ struct shade_table {
 inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
                              double z_left, double z_right, double i_left, double i_right,
                              const shade_table& shades) {
-    const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
-    const double i_step = count > 1 ? (i_right - i_left) / count : 0.0;
+    double z_step = 0.0, i_step = 0.0;
+    if (count > 1) divide_both(z_right - z_left, i_right - i_left, count, &z_step, &i_step);
     double z = z_left, i = i_left;
     for (int32_t k = start; k < start + count; k++) {
         if (zbuffer[k] > z) {
@@ -105,8 +114,8 @@ inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* textu
                          double i_right, int32_t u_left, int32_t u_right, int32_t v_left,
                          int32_t v_right) {
     const bool steps = count > 1;  // a one-pixel span never uses its steps
-    const double z_step = steps ? (z_right - z_left) / count : 0.0;
-    const double i_step = steps ? (i_right - i_left) / count : 0.0;
+    double z_step = 0.0, i_step = 0.0;
+    if (steps) divide_both(z_right - z_left, i_right - i_left, count, &z_step, &i_step);
     const int32_t u_step = steps ? fx_sub(u_right, u_left) / count : 0;
     const int32_t v_step = steps ? fx_sub(v_right, v_left) / count : 0;
     double z = z_left, i = i_left;

@@ -94,8 +94,7 @@ edge step_between(const screen_corner& p, const screen_corner& q, int32_t height
     }
     if (height > 1) {
         s.x /= height;
-        s.z /= height;
-        if constexpr (A != attrs::depth) s.i /= height;
+        divide_both(s.z, s.i, height, &s.z, &s.i);
         if constexpr (A == attrs::texel) {
             s.u /= height;
             s.v /= height;
