@@ -48,7 +48,8 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
     if (!pos) {  // no room for the positions: each corner is mapped as its face is drawn
         for (uint32_t j = 0; j < mesh.face_count; j++) {
             const gfx3d_face& f = mesh.faces[j];
-            if (f.a < n && f.b < n && f.c < n) walk_triangle<A>(dest, zbuffer, tv[f.a], tv[f.b], tv[f.c], p);
+            if (f.a < n && f.b < n && f.c < n)
+                walk_triangle<A>(dest, zbuffer, tv[f.a], tv[f.b], tv[f.c], p);
         }
         return;
     }

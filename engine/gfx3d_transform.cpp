@@ -1,137 +1,44 @@
-// Depth buffer clear and the per-vertex transforms.
-//
-// The per-vertex arithmetic is that of mat4_mul_vec3, vec3_normalize, mat3_mul_vec3 and
-// vec3_dot, written out here so that it inlines and runs on two vertices at once: the same
-// IEEE operations in the same order on each lane, so the results are the same bits as one
-// vertex at a time. Two shortcuts are exact: dividing by a w of exactly 1 changes nothing, and
-// dividing by 8 scales by a power of two exactly as multiplying by 0.125 does.
-#include <cmath>
-
+// Depth buffer clear and the per-vertex transforms. The Gouraud transform runs four vertices at
+// a time where the processor has AVX (gfx3d_transform_avx.cpp), two at a time otherwise.
 #include "gfx3d.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-namespace {
-
-// Two doubles, one per vertex; every operator works lane by lane.
-using f64x2 = double __attribute__((vector_size(16)));
-
-inline double square_root(double x) {
-    return std::sqrt(x);
-}
-inline f64x2 square_root(f64x2 x) {
-#if defined(__SSE2__)
-    return _mm_sqrt_pd(x);
-#else
-    return f64x2{std::sqrt(x[0]), std::sqrt(x[1])};
-#endif
-}
-
-// -z where z < 0, z itself otherwise (-0.0 and NaN stay as they are).
-inline double mirror_negative(double z) {
-    return z < 0 ? -z : z;
-}
-inline f64x2 mirror_negative(f64x2 z) {
-    return z < 0.0 ? -z : z;
-}
-// 0 where d < 0, d itself otherwise.
-inline double clamp_negative(double d) {
-    return d < 0 ? 0.0 : d;
-}
-inline f64x2 clamp_negative(f64x2 d) {
-    return d < 0.0 ? f64x2{0.0, 0.0} : d;
-}
-
-inline bool all_one(double w) {
-    return w == 1.0;
-}
-inline bool all_one(f64x2 w) {
-    return (w[0] == 1.0) & (w[1] == 1.0);
-}
-
-template <class T>
-struct vec {
-    T x, y, z;
-};
-
-// The point v through m, divided by w unless w is exactly 1.
-template <class T>
-vec<T> transform_point(const vec<T>& v, const double* e) {
-    const T w = e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15];
-    vec<T> p{e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3],
-             e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7],
-             e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11]};
-    if (!all_one(w)) p = {p.x / w, p.y / w, p.z / w};
-    return p;
-}
-
-template <class T>
-vec<T> normalized(const vec<T>& v) {
-    const T len = square_root(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {v.x / len, v.y / len, v.z / len};
-}
-
-// Projected position and intensity of vertices with the given position and normal.
-template <class T>
-void light_and_project(const vec<T>& position, const vec<T>& normal, const double* m,
-                       const double* r, const vec3& l, vec<T>* projected, T* intensity) {
-    vec<T> p = transform_point(position, m);
-    const vec<T> u = normalized(normal);
-    // The normal is turned but not normalised again.
-    const vec<T> n{r[0] * u.x + r[1] * u.y + r[2] * u.z, r[3] * u.x + r[4] * u.y + r[5] * u.z,
-                   r[6] * u.x + r[7] * u.y + r[8] * u.z};
-    // Points behind the viewer are mirrored in front of it rather than clipped.
-    p.z = mirror_negative(p.z);
-    // The light lives in a space whose x and y are view space divided by 8.
-    const vec<T> to_light = normalized(vec<T>{l.x - p.x * 0.125, l.y - p.y * 0.125, l.z - p.z});
-    *intensity = clamp_negative(n.x * to_light.x + n.y * to_light.y + n.z * to_light.z);
-    *projected = {2 * p.x / p.z, 1.0 + 2 * p.y / p.z, 2 * p.z};
-}
-
-vec<f64x2> pair(const vec3& a, const vec3& b) {
-    return {f64x2{a.x, b.x}, f64x2{a.y, b.y}, f64x2{a.z, b.z}};
-}
-vec<double> single(const vec3& a) {
-    return {a.x, a.y, a.z};
-}
-
-}  // namespace
+#include "gfx3d_transform_kernel.h"
+#include "gfx3d_transform_lanes.h"
 
 void gfx3d_clear_zbuffer(double* zbuffer) {
     for (int i = 0; i < GFX_FRAME_PIXELS; i++) zbuffer[i] = GFX3D_DEPTH_CLEAR;
 }
 
+namespace gfx3d_detail {
+
+void transform_gouraud_x2(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,
+                          const vec3* light) {
+    transform_gouraud_lanes<f64x2>(mesh, model, normal, light);
+}
+
+bool transform_x4_available() {
+#if defined(GFX3D_AVX_TRANSFORM)
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+#else
+    return false;
+#endif
+}
+
+#if !defined(GFX3D_AVX_TRANSFORM)
+void transform_gouraud_x4(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,
+                          const vec3* light) {
+    transform_gouraud_x2(mesh, model, normal, light);
+}
+#endif
+
+}  // namespace gfx3d_detail
+
 void gfx3d_transform_vertices_gouraud(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,
                                       const vec3* light) {
-    const double* m = model->m;
-    const double* r = normal->m;
-    const gfx3d_vertex* in = mesh->vertices;
-    gfx3d_tvertex* out = mesh->transformed_vertices;
-    const uint32_t count = mesh->vertex_count;
-    uint32_t i = 0;
-    for (; i + 1 < count; i += 2) {
-        vec<f64x2> p;
-        f64x2 d;
-        light_and_project(pair(in[i].position, in[i + 1].position),
-                          pair(in[i].normal, in[i + 1].normal), m, r, *light, &p, &d);
-        for (int k = 0; k < 2; k++) {
-            out[i + k].projected = {p.x[k], p.y[k], p.z[k]};
-            out[i + k].intensity = d[k];
-            out[i + k].u = in[i + k].u;
-            out[i + k].v = in[i + k].v;
-        }
-    }
-    for (; i < count; i++) {
-        vec<double> p;
-        double d;
-        light_and_project(single(in[i].position), single(in[i].normal), m, r, *light, &p, &d);
-        out[i].projected = {p.x, p.y, p.z};
-        out[i].intensity = d;
-        out[i].u = in[i].u;
-        out[i].v = in[i].v;
-    }
+    if (gfx3d_detail::transform_x4_available())
+        gfx3d_detail::transform_gouraud_x4(mesh, model, normal, light);
+    else
+        gfx3d_detail::transform_gouraud_x2(mesh, model, normal, light);
 }
 
 void gfx3d_transform_vertices_flat(gfx3d_mesh* mesh, const mat4* model) {

@@ -59,8 +59,8 @@ inline screen_pos screen_position(const vec3& p) {
                       (row <= kScreenLimit) & (p.z - p.z == 0.0);
     const int32_t c = fits ? trunc_to_int(col) : kNowhere;
     const int32_t r = fits ? trunc_to_int(row) : kNowhere;
-    const uint32_t outside = (c < 0) * off_left | (c >= GFX_WIDTH) * off_right |
-                             (r < 0) * off_top | (r >= GFX_HEIGHT) * off_bottom;
+    const uint32_t outside = (c < 0) * off_left | (c >= GFX_WIDTH) * off_right | (r < 0) * off_top |
+                             (r >= GFX_HEIGHT) * off_bottom;
     return {c, r, outside};
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "gfx3d_transform_lanes.h"
 #include "support/gfx3d_target.h"
 #include "support/reference_raster.h"
 
@@ -93,7 +94,7 @@ bool same_vertices(const std::vector<gfx3d_tvertex>& a, const std::vector<gfx3d_
 }
 
 TEST(MatchesReference, TransformsOfOddVerticesAndMatrices) {
-    // Odd counts (the last vertex alone), zero normals, signed zeros, NaN, w other than 1.
+    // Odd counts (up to three vertices left over), zero normals, signed zeros, NaN, w other than 1.
     const double odd[] = {0.0,
                           -0.0,
                           1.0,
@@ -118,10 +119,21 @@ TEST(MatchesReference, TransformsOfOddVerticesAndMatrices) {
         mat3 normal;
         for (double& e : normal.m) e = value();
         const vec3 light{value(), value(), value()};
-        gfx3d_transform_vertices_gouraud(&mesh, &model, &normal, &light);
         mesh.transformed_vertices = ref_out.data();
         reference::transform_gouraud(&mesh, &model, &normal, &light);
+        mesh.transformed_vertices = engine_out.data();
+        gfx3d_transform_vertices_gouraud(&mesh, &model, &normal, &light);
         ASSERT_TRUE(same_vertices(engine_out, ref_out)) << "round " << round;
+        // Each width the processor runs, whichever the public function picked.
+        engine_out.assign(count, {});
+        gfx3d_detail::transform_gouraud_x2(&mesh, &model, &normal, &light);
+        ASSERT_TRUE(same_vertices(engine_out, ref_out)) << "two at a time, round " << round;
+        if (gfx3d_detail::transform_x4_available()) {
+            engine_out.assign(count, {});
+            gfx3d_detail::transform_gouraud_x4(&mesh, &model, &normal, &light);
+            ASSERT_TRUE(same_vertices(engine_out, ref_out)) << "four at a time, round " << round;
+        }
+        mesh.transformed_vertices = ref_out.data();
         reference::transform_flat(&mesh, &model);
         mesh.transformed_vertices = engine_out.data();
         gfx3d_transform_vertices_flat(&mesh, &model);
