@@ -199,6 +199,11 @@ template <attrs A, clip C>
                                              const screen_corner& v0, const screen_corner& v1,
                                              const screen_corner& v2);
 
+// A condition as likely true as false: the compiler prefers a conditional move to a branch.
+inline bool unpredictable(bool c) {
+    return __builtin_expect_with_probability(c, 1, 0.5);
+}
+
 template <attrs A>
 void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_corner v1,
                      screen_corner v2, const paint& p) {
@@ -208,10 +213,10 @@ void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_c
     // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top
     // tie-break puts V0 left of V1. The corners are small values swapped whole, so that they stay
     // in registers.
-    if (v0.row > v1.row) std::swap(v0, v1);
-    if (v0.row > v2.row) std::swap(v0, v2);
-    if (v1.row > v2.row) std::swap(v1, v2);
-    if (v0.row == v1.row && v0.col > v1.col) std::swap(v0, v1);
+    if (unpredictable(v0.row > v1.row)) std::swap(v0, v1);
+    if (unpredictable(v0.row > v2.row)) std::swap(v0, v2);
+    if (unpredictable(v1.row > v2.row)) std::swap(v1, v2);
+    if (unpredictable((v0.row == v1.row) & (v0.col > v1.col))) std::swap(v0, v1);
 
     // Edges never leave the columns and rows between their corners, so a triangle whose corners
     // all lie in the frame needs no clipping, and one wholly off one side draws nothing.
