@@ -35,8 +35,8 @@ screen_pos* position_scratch(uint32_t count) {
 }
 
 // Faces in stored order. Each vertex is mapped to the screen once, not once per face that
-// uses it. Then a block of faces at a time, the block's drawable faces are listed first and
-// drawn after: the listing has no branch per face, since which faces are culled is
+// uses it. Then a block of faces at a time, copies of the block's drawable faces are listed first
+// and drawn after: the listing has no branch per face, since which faces are culled is
 // data-dependent and would be mispredicted. A face is dropped when it faces away or when an
 // index lies outside the mesh (its test then reads vertex 0 instead).
 template <attrs A>
@@ -56,7 +56,7 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
     for (uint32_t i = 0; i < n; i++) pos[i] = screen_position(tv[i].projected);
 
     constexpr uint32_t kBlock = 256;
-    uint32_t front[kBlock];
+    gfx3d_face front[kBlock];
     for (uint32_t first = 0; first < mesh.face_count; first += kBlock) {
         const uint32_t end = first + std::min(mesh.face_count - first, kBlock);
         uint32_t count = 0;
@@ -64,11 +64,11 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
             const gfx3d_face& f = mesh.faces[j];
             const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
             const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
-            front[count] = j;
+            front[count] = f;
             count += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
         }
         for (uint32_t k = 0; k < count; k++) {
-            const gfx3d_face& f = mesh.faces[front[k]];
+            const gfx3d_face& f = front[k];
             walk_front_face<A>(dest, zbuffer, corner_at(tv[f.a], pos[f.a]),
                                corner_at(tv[f.b], pos[f.b]), corner_at(tv[f.c], pos[f.c]), p);
         }
