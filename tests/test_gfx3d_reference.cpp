@@ -179,6 +179,65 @@ mat4 turned(double scale, double angle, double depth) {
     return m;
 }
 
+// Meshes map each vertex to the screen once and class faces as inside, off or straddling the
+// frame; a face with a vertex that has no screen position (non-finite, at the viewer, beyond
+// the 16.16 range) must be dropped exactly where the triangle functions would skip it.
+TEST(MatchesReference, RandomMeshesWithWildVertices) {
+    Random r;
+    const double wild[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(), 1e300, -4e4};
+    std::vector<uint8_t> texels(4 * 16 * 16);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 11 + 3);
+    RenderTarget engine, ref;
+    for (int n = 0; n < 150; n++) {
+        const uint32_t count = static_cast<uint32_t>(r.integer(3, 40));
+        std::vector<gfx3d_vertex> vertices(count);
+        for (auto& v : vertices) {
+            // Mostly in view, some far enough out to straddle the frame's edge, a few wild.
+            const double reach = r.integer(0, 4) == 0 ? 6.0 : 0.9;
+            v = {{r.real(-reach, reach), r.real(-reach, reach), r.real(-0.5, 0.5)},
+                 {r.real(-1, 1), r.real(-1, 1), r.real(-1, 1)},
+                 r.integer(-5, 20),
+                 r.integer(-5, 20)};
+            if (r.integer(0, 14) == 0) v.position.x = wild[r.integer(0, 3)];
+        }
+        std::vector<gfx3d_face> faces(static_cast<size_t>(r.integer(1, 60)));
+        for (auto& f : faces)
+            f = {static_cast<uint32_t>(r.integer(0, static_cast<int>(count) - 1)),
+                 static_cast<uint32_t>(r.integer(0, static_cast<int>(count) - 1)),
+                 static_cast<uint32_t>(r.integer(0, static_cast<int>(count) - 1))};
+        std::vector<gfx3d_tvertex> scratch(count);
+        const gfx3d_mesh mesh{count,          vertices.data(),
+                              scratch.data(), static_cast<uint32_t>(faces.size()),
+                              faces.data(),   {texels.data(), 16, 16}};
+        const mat4 model = turned(1.0, r.real(0, 6.3), 2.0);
+        mat3 normal;
+        mat4_to_inverse_transpose_mat3(&model, &normal);
+        const vec3 light{0.0, 1.0, 1.0};
+        switch (n % 3) {
+            case 0:
+                gfx3d_gouraud_mesh(engine.dest(), engine.depth(), mesh, &model, &normal, light,
+                                   0x7E6100FF);
+                reference::gouraud_mesh(ref.dest(), ref.depth(), mesh, &model, &normal, light,
+                                        0x7E6100FF);
+                break;
+            case 1:
+                gfx3d_gouraud_tex_mesh(engine.dest(), engine.depth(), mesh, &model, &normal, light);
+                reference::gouraud_tex_mesh(ref.dest(), ref.depth(), mesh, &model, &normal, light);
+                break;
+            default:
+                gfx3d_flat_mesh(engine.dest(), engine.depth(), mesh, &model, 0x11223344);
+                reference::flat_mesh(ref.dest(), ref.depth(), mesh, &model, 0x11223344);
+        }
+        ASSERT_TRUE(same_bits(engine, ref)) << "mesh " << n;
+        if (n % 10 == 9) {
+            gfx3d_clear_zbuffer(engine.depth());
+            gfx3d_clear_zbuffer(ref.depth());
+        }
+    }
+    EXPECT_GT(engine.drawn().size(), 1000u);
+}
+
 class BenchMeshes : public testing::TestWithParam<const char*> {};
 
 TEST_P(BenchMeshes, MatchReferenceAtSeveralAngles) {
