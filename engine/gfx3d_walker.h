@@ -1,6 +1,7 @@
 // The one triangle walker behind the flat, Gouraud and textured rasterizers.
 //
-// walk_triangle<A> culls, maps to the screen, sorts by row and walks the rows with two edges,
+// walk_triangle<A> culls, maps to the screen, sorts by row and walks the rows with two edges
+// (the mesh loops cull and map each vertex once themselves, then call walk_front_face<A>),
 // carrying the attribute set A: depth (flat), depth and intensity (Gouraud), or depth,
 // intensity and texel coordinates (textured). Depth and intensity are doubles divided as
 // doubles; x, u and v are 16.16 values divided as integers (truncation toward zero).
@@ -173,9 +174,10 @@ inline bool is_back_face(const vec3& a, const vec3& b, const vec3& c) {
     return cross > 0;
 }
 
-// Everything after the back-face test and the screen mapping, for corners that all have a
-// position. Inlined: the mesh loops cull whole blocks of faces before drawing, so the walk is
-// the body of their drawing loop and pays no call.
+// Everything after the back-face test and the screen mapping. A corner without a true position
+// (placed at kNowhere) fails the range guard, so its triangle draws nothing. Inlined: the mesh
+// loops cull whole blocks of faces before drawing, so the walk is the body of their drawing loop
+// and pays no call.
 template <attrs A>
 [[gnu::always_inline]] inline void walk_front_face(uint32_t* dest, double* zbuffer,
                                                    screen_corner v0, screen_corner v1,
