@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frame.h"
-#include "gfx.h"
+#include <marzipan/gfx.h>
 #include "plasma.h"
 
 namespace {

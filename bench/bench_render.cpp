@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 namespace {
 

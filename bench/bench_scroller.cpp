@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 #include "scroller.h"
 #include "scroller_strip.h"
 

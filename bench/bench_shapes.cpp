@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 extern uint32_t pixels[GFX_BUFFER_PIXELS];
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 namespace {
 constexpr int kGridColumns = 160;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 extern double zbuffer[GFX_FRAME_PIXELS];
 

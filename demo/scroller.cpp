@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 #include "message.h"
 #include "scroller_strip.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "gallery_scene.h"
-#include "gfx.h"
+#include <marzipan/gfx.h>
 #include "png_write.h"
 
 namespace {

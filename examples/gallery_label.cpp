@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Meshes the gallery builds in code. Arrays are allocated once and live for the whole run.
 #pragma once
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 constexpr int GALLERY_SHADES = 8;
 

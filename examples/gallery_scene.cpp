@@ -5,9 +5,9 @@
 
 #include "gallery_label.h"
 #include "gallery_meshes.h"
-#include "gfx.h"
-#include "gfx3d.h"
-#include "video.h"
+#include <marzipan/gfx.h>
+#include <marzipan/gfx3d.h>
+#include <marzipan/video.h>
 
 namespace {
 

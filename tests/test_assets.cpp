@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx3d.h"
-#include "matrix.h"
+#include <marzipan/gfx3d.h>
+#include <marzipan/matrix.h>
 #include "support/temp_dir.h"
 
 namespace {

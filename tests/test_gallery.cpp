@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gallery_scene.h"
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 namespace {
 

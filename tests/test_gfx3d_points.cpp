@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 #include "support/frame_fixture.h"
 #include "support/guarded_frame.h"
 

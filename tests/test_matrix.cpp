@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "matrix.h"
+#include <marzipan/matrix.h>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 #include "plasma.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 #include "scroller.h"
 #include "scroller_strip.h"
 #include "support/scroller_fixture.h"

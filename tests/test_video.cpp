@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/mpeg1_writer.h"
-#include "video.h"
+#include <marzipan/video.h>
 
 namespace {
 

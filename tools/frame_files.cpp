@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture_png.h"
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 namespace {
 // Written under a temporary name and renamed, so a failed write never leaves a partial file

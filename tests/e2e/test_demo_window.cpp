@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "gfx.h"
+#include <marzipan/gfx.h>
 #include "plasma.h"
 #include "x_session.h"
 

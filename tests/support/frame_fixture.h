@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 constexpr uint32_t kBackground = 0x12345678;
 

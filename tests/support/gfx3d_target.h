@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 constexpr uint32_t kFrameFill = 0x12345678;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 namespace {
 

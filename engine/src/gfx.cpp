@@ -1,5 +1,5 @@
 // Frame buffer and pixel primitives.
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 #include <algorithm>
 #include <cstring>

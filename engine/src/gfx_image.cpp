@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 namespace {
 

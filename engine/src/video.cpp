@@ -1,5 +1,5 @@
 // MPEG-1 playback against a millisecond clock.
-#include "video.h"
+#include <marzipan/video.h>
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Point meshes and the streaming starfield: every vertex drawn as a dot that grows as it nears.
 #include <cmath>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 namespace {
 

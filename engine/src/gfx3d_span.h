@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "fixed16.h"
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 // Private to the engine (and its tests, which hold each width to the reference).
 #pragma once
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 namespace gfx3d_detail {
 

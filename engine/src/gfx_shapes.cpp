@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "gfx.h"
+#include <marzipan/gfx.h>
 
 namespace {
 

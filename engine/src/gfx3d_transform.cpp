@@ -1,6 +1,6 @@
 // Depth buffer clear and the per-vertex transforms. The Gouraud transform runs four vertices at
 // a time where the processor has AVX (gfx3d_transform_avx.cpp), two at a time otherwise.
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 #include "gfx3d_transform_kernel.h"
 #include "gfx3d_transform_lanes.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "fixed16.h"
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 #include "gfx3d_span.h"
 
 namespace gfx3d_detail {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 
 #if defined(__SSE2__)
 #include <immintrin.h>

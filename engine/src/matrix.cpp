@@ -1,4 +1,4 @@
-#include "matrix.h"
+#include <marzipan/matrix.h>
 
 #include <cmath>
 #include <cstdio>

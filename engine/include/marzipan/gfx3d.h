@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "gfx.h"
-#include "matrix.h"
+#include <marzipan/gfx.h>
+#include <marzipan/matrix.h>
 
 struct aiScene;
 

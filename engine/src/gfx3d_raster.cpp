@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "gfx3d.h"
+#include <marzipan/gfx3d.h>
 #include "gfx3d_walker.h"
 
 using gfx3d_detail::attrs;
