@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
+#include <string>
+
+#include "wav_header.h"
+
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
@@ -27,10 +32,18 @@ void quieten_alsa() {}
 #endif
 }  // namespace
 
-// The demo's SDL_Init covers video only; the audio subsystem is brought up here. No result is
-// tested: without a device or a readable file each later call fails quietly and the demo runs
-// on in silence. The music is never stopped or freed.
+// The demo's SDL_Init covers video only; the audio subsystem is brought up here. No SDL result
+// is tested: without a device or a file each later call fails quietly and the demo runs on in
+// silence. A file whose header is nonsense never reaches SDL_mixer (its WAV loader trusts the
+// header): one line says so and the demo runs on without music. The music is never stopped or
+// freed.
 void audioinit() {
+    constexpr const char* kMusicFile = "assets/marzipan.wav";
+    wav_info info;
+    std::string reason;
+    const wav_status music = wav_read_info(kMusicFile, &info, &reason);
+    if (music == wav_status::invalid)
+        std::fprintf(stderr, "%s: %s; running without music\n", kMusicFile, reason.c_str());
     quieten_alsa();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     // No changes allowed: SDL converts to whatever the device needs, so the mix itself always
@@ -38,6 +51,7 @@ void audioinit() {
     Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 2048, nullptr, 0);
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
     // A WAV opened as music is streamed from disk in small pieces, never decoded whole.
-    static Mix_Music* music = Mix_LoadMUS("assets/marzipan.wav");  // lives for the whole run
-    Mix_PlayMusic(music, -1);  // -1: loop without end; the mixing runs on SDL's audio thread
+    if (music != wav_status::ok) return;
+    static Mix_Music* track = Mix_LoadMUS(kMusicFile);  // lives for the whole run
+    Mix_PlayMusic(track, -1);  // -1: loop without end; the mixing runs on SDL's audio thread
 }

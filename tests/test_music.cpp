@@ -160,38 +160,60 @@ TEST_F(Music, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
 struct BrokenCase {
     const char* name;
     std::function<void(const fs::path& music)> make;
+    const char* message;  // the line on standard error; "" for none
 };
 
 class MissingMusic : public Music, public testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(MissingMusic, RunsOnSilentlyAndPrintsNothing) {
+// A missing file is silent; a file whose header is nonsense gets one line. Either way the
+// demo's loop runs on in silence (the probe runs under the sanitizers in the sanitized build).
+TEST_P(MissingMusic, RunsOnSilently) {
     GetParam().make(dir / "assets" / "marzipan.wav");
     const ProbeRun run = run_probe(dir, 500);
     EXPECT_EQ(run.status, 0);
     EXPECT_GE(run.seconds, 0.5);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, GetParam().message);
     ASSERT_GT(run.played.size(), 4410u) << "the device should keep playing";
     for (const Frame& f : run.played) ASSERT_TRUE(f.left == 0 && f.right == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MissingMusic,
-                         testing::Values(BrokenCase{"missing", [](const fs::path&) {}},
-                                         BrokenCase{"empty",
-                                                    [](const fs::path& f) {
-                                                        fs::create_directories(f.parent_path());
-                                                        std::ofstream{f};
-                                                    }},
-                                         BrokenCase{"not_a_wav",
-                                                    [](const fs::path& f) {
-                                                        fs::create_directories(f.parent_path());
-                                                        std::ofstream{f}
-                                                            << "RIFF but not really a wave file";
-                                                    }},
-                                         BrokenCase{
-                                             "a_directory",
-                                             [](const fs::path& f) { fs::create_directories(f); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A 44.1 kHz stereo header with one field replaced.
+void write_patched_wav(const fs::path& file, size_t offset, uint32_t value, int bytes) {
+    write_wav(file, test_tune(100));
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(reinterpret_cast<const char*>(&value), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MissingMusic,
+    testing::Values(
+        BrokenCase{"missing", [](const fs::path&) {}, ""},
+        BrokenCase{"a_directory", [](const fs::path& f) { fs::create_directories(f); }, ""},
+        BrokenCase{"empty",
+                   [](const fs::path& f) {
+                       fs::create_directories(f.parent_path());
+                       std::ofstream{f};
+                   },
+                   "assets/marzipan.wav: not a RIFF/WAVE file; running without music\n"},
+        BrokenCase{"not_a_wav",
+                   [](const fs::path& f) {
+                       fs::create_directories(f.parent_path());
+                       std::ofstream{f} << "RIFF but not really a wave file";
+                   },
+                   "assets/marzipan.wav: not a RIFF/WAVE file; running without music\n"},
+        // SDL's own loader divides by the channel count: this header once ended the demo.
+        BrokenCase{"zero_channels", [](const fs::path& f) { write_patched_wav(f, 22, 0, 2); },
+                   "assets/marzipan.wav: 0 channels; running without music\n"},
+        // ... and sizes its buffers from these: a negative allocation size.
+        BrokenCase{"absurd_channels",
+                   [](const fs::path& f) { write_patched_wav(f, 22, 40000, 2); },
+                   "assets/marzipan.wav: 40000 channels; running without music\n"},
+        BrokenCase{"absurd_rate",
+                   [](const fs::path& f) { write_patched_wav(f, 24, 3000000000u, 4); },
+                   "assets/marzipan.wav: sample rate 3000000000 Hz; running without music\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever SDL finds as the default device (none at all on a machine without sound), starting
 // without a music file says nothing.
