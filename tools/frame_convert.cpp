@@ -6,8 +6,6 @@
 #include <marzipan/gfx.h>
 
 namespace {
-constexpr int kMaxScale = 6;
-
 uint32_t red(uint32_t p) {
     return p >> 24;
 }
@@ -33,17 +31,20 @@ void enlarge_rows(const uint32_t* frame, int scale, uint8_t* out, int stride, in
 }
 
 // BT.709: Kr = 0.2126, Kb = 0.0722, so every weight is an exact multiple of 1/10000.
-// Y' = 16 + 219 * (2126 R + 7152 G + 722 B) / (255 * 10000)
-// Cb = 128 + 224 * (B - luma) / (255 * 1.8556) = 128 + 224 * (9278 B - 2126 R - 7152 G) / (255 *
-// 18556) Cr = 128 + 224 * (R - luma) / (255 * 1.5748) = 128 + 224 * (7874 R - 7152 G - 722 B) /
-// (255 * 15748)
-constexpr int64_t kLumaDen = 255 * 10000;
-constexpr int64_t kCbDen = 4 * 255 * 18556;  // four pixels of a 2x2 block summed
-constexpr int64_t kCrDen = 4 * 255 * 15748;
-
+//   Y' = 16 + 219 * (2126 R + 7152 G + 722 B) / (255 * 10000)
+//   Cb = 128 + 224 * (9278 B - 2126 R - 7152 G) / (255 * 18556)
+//   Cr = 128 + 224 * (7874 R - 7152 G - 722 B) / (255 * 15748)
+// Reduced by their common factors (and doubled where the denominator is odd, so that adding
+// half of it stays whole), the rounded quotients fit unsigned 32-bit arithmetic, which
+// compilers turn into multiplications. For Cb and Cr, s is the sum of the weights of a 2x2
+// block's four pixels, four times their mean:
+//   Y' = floor((14025000 + 73 w) / 850000),         w = 2126 R + 7152 G + 722 B
+//   Cb = floor((257 * 1182945 + 28 s) / 2365890),  s = sum of 9278 B - 2126 R - 7152 G
+//   Cr = floor((257 * 1003935 + 28 s) / 2007870),  s = sum of 7874 R - 7152 G - 722 B
+// Both chroma numerators stay within 0..2^31 for every s the weights allow.
 uint8_t luma(uint32_t p) {
-    const int64_t weighted = 2126 * red(p) + 7152 * green(p) + 722 * blue(p);
-    return static_cast<uint8_t>((16 * kLumaDen + 219 * weighted + kLumaDen / 2) / kLumaDen);
+    const uint32_t w = 2126 * red(p) + 7152 * green(p) + 722 * blue(p);
+    return static_cast<uint8_t>((14025000u + 73 * w) / 850000u);
 }
 int32_t cb_weight(uint32_t p) {
     return 9278 * static_cast<int32_t>(blue(p)) - 2126 * static_cast<int32_t>(red(p)) -
@@ -53,9 +54,64 @@ int32_t cr_weight(uint32_t p) {
     return 7874 * static_cast<int32_t>(red(p)) - 7152 * static_cast<int32_t>(green(p)) -
            722 * static_cast<int32_t>(blue(p));
 }
-// 128 + 224 * sum / den, rounded to nearest with halves up; the numerator is never negative.
-uint8_t chroma(int64_t sum, int64_t den) {
-    return static_cast<uint8_t>((128 * den + 224 * sum + den / 2) / den);
+uint8_t cb_of_block(int32_t s) {
+    return static_cast<uint8_t>(static_cast<uint32_t>(257 * 1182945 + 28 * s) / 2365890u);
+}
+uint8_t cr_of_block(int32_t s) {
+    return static_cast<uint8_t>(static_cast<uint32_t>(257 * 1003935 + 28 * s) / 2007870u);
+}
+
+// The weights of one source row, kept while consecutive chroma rows need it.
+struct weight_row {
+    int row = -1;
+    int32_t cb[GFX_WIDTH], cr[GFX_WIDTH];
+    void fill(const uint32_t* frame, int y) {
+        if (row == y) return;
+        row = y;
+        const uint32_t* s = frame + y * GFX_WIDTH;
+        for (int x = 0; x < GFX_WIDTH; x++) {
+            cb[x] = cb_weight(s[x]);
+            cr[x] = cr_weight(s[x]);
+        }
+    }
+};
+
+// One instance per scale, so that every division by the scale is by a constant.
+template <int S>
+void yuv420_at_scale(const uint32_t* frame, const yuv420_planes& out) {
+    constexpr int kWidth = GFX_WIDTH * S, kHeight = GFX_HEIGHT * S;
+
+    // Luma: one row per source row, repeated.
+    for (int sy = 0; sy < GFX_HEIGHT; sy++) {
+        uint8_t* first = out.y + static_cast<ptrdiff_t>(sy) * S * out.y_stride;
+        uint8_t* d = first;
+        for (const uint32_t* s = frame + sy * GFX_WIDTH; s < frame + (sy + 1) * GFX_WIDTH; s++) {
+            const uint8_t v = luma(*s);
+            for (int k = 0; k < S; k++) *d++ = v;
+        }
+        for (int k = 1; k < S; k++) std::memcpy(first + k * out.y_stride, first, kWidth);
+    }
+
+    // Chroma: value (c, r) covers output columns 2c, 2c + 1 of rows 2r, 2r + 1 (the enlarged
+    // sizes are even for every scale), which come from source columns 2c / S and (2c + 1) / S
+    // of source rows 2r / S and (2r + 1) / S.
+    weight_row rows[2];
+    for (int r = 0; r < kHeight / 2; r++) {
+        const int y0 = 2 * r / S, y1 = (2 * r + 1) / S;
+        // Source rows only advance: the cached row that is not y0 can take y1.
+        weight_row& top = rows[1].row == y0 ? rows[1] : rows[0];
+        top.fill(frame, y0);
+        weight_row& other = &top == &rows[0] ? rows[1] : rows[0];
+        if (y1 != y0) other.fill(frame, y1);
+        const weight_row& bottom = y1 == y0 ? top : other;
+        uint8_t* dcb = out.cb + static_cast<ptrdiff_t>(r) * out.cb_stride;
+        uint8_t* dcr = out.cr + static_cast<ptrdiff_t>(r) * out.cr_stride;
+        for (int c = 0; c < kWidth / 2; c++) {
+            const int x0 = 2 * c / S, x1 = (2 * c + 1) / S;
+            dcb[c] = cb_of_block(top.cb[x0] + top.cb[x1] + bottom.cb[x0] + bottom.cb[x1]);
+            dcr[c] = cr_of_block(top.cr[x0] + top.cr[x1] + bottom.cr[x0] + bottom.cr[x1]);
+        }
+    }
 }
 }  // namespace
 
@@ -77,42 +133,18 @@ void frame_to_bgr0(const uint32_t* frame, int scale, uint8_t* out, int stride) {
 }
 
 void frame_to_yuv420(const uint32_t* frame, int scale, const yuv420_planes& out) {
-    const int width = GFX_WIDTH * scale, height = GFX_HEIGHT * scale;
-
-    // Luma: one row per source row, repeated.
-    for (int sy = 0; sy < GFX_HEIGHT; sy++) {
-        uint8_t* first = out.y + static_cast<ptrdiff_t>(sy) * scale * out.y_stride;
-        uint8_t* d = first;
-        for (const uint32_t* s = frame + sy * GFX_WIDTH; s < frame + (sy + 1) * GFX_WIDTH; s++) {
-            const uint8_t v = luma(*s);
-            for (int k = 0; k < scale; k++) *d++ = v;
-        }
-        for (int k = 1; k < scale; k++) std::memcpy(first + k * out.y_stride, first, width);
-    }
-
-    // Chroma: each value covers output columns 2c, 2c + 1 of rows 2r, 2r + 1 (the enlarged
-    // frame's sizes are even for every scale), which come from source columns 2c / K and
-    // (2c + 1) / K of source rows 2r / K and (2r + 1) / K.
-    uint16_t column[2][GFX_WIDTH * kMaxScale / 2];
-    for (int c = 0; c < width / 2; c++) {
-        column[0][c] = static_cast<uint16_t>(2 * c / scale);
-        column[1][c] = static_cast<uint16_t>((2 * c + 1) / scale);
-    }
-    int32_t cb[2][GFX_WIDTH], cr[2][GFX_WIDTH];
-    for (int r = 0; r < height / 2; r++) {
-        for (int half = 0; half < 2; half++) {
-            const uint32_t* s = frame + (2 * r + half) / scale * GFX_WIDTH;
-            for (int x = 0; x < GFX_WIDTH; x++) {
-                cb[half][x] = cb_weight(s[x]);
-                cr[half][x] = cr_weight(s[x]);
-            }
-        }
-        uint8_t* dcb = out.cb + static_cast<ptrdiff_t>(r) * out.cb_stride;
-        uint8_t* dcr = out.cr + static_cast<ptrdiff_t>(r) * out.cr_stride;
-        for (int c = 0; c < width / 2; c++) {
-            const int c0 = column[0][c], c1 = column[1][c];
-            dcb[c] = chroma(int64_t{cb[0][c0]} + cb[0][c1] + cb[1][c0] + cb[1][c1], kCbDen);
-            dcr[c] = chroma(int64_t{cr[0][c0]} + cr[0][c1] + cr[1][c0] + cr[1][c1], kCrDen);
-        }
+    switch (scale) {
+        case 1:
+            return yuv420_at_scale<1>(frame, out);
+        case 2:
+            return yuv420_at_scale<2>(frame, out);
+        case 3:
+            return yuv420_at_scale<3>(frame, out);
+        case 4:
+            return yuv420_at_scale<4>(frame, out);
+        case 5:
+            return yuv420_at_scale<5>(frame, out);
+        case 6:
+            return yuv420_at_scale<6>(frame, out);
     }
 }
