@@ -334,4 +334,17 @@ TEST_F(CaptureVideo, PipeKeepsStandardOutputCleanWithoutAssets) {
     EXPECT_NE(r.err.find("obj import failed"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("capture: empty/crt.obj: missing"), std::string::npos) << r.err;
 }
+// Raw frames are not for a terminal: with standard output on one (here the pseudo-terminal of
+// util-linux's `script`), --pipe refuses before any work.
+TEST_F(CaptureVideo, PipeRefusesATerminal) {
+    if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no /usr/bin/script";
+    const std::string command = std::string(CAPTURE_BINARY) + " --pipe --frames 1 --scale 1";
+    const child_result r =
+        run_child({"/usr/bin/script", "-qec", command, "/dev/null"}, {}, dir_, 60000);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("capture: option --pipe: standard output is a terminal"),
+              std::string::npos)
+        << r.out;
+    EXPECT_LT(r.out.size(), 200u) << "frames reached the terminal";
+}
 }  // namespace
