@@ -61,18 +61,31 @@ uint8_t cr_of_block(int32_t s) {
     return static_cast<uint8_t>(static_cast<uint32_t>(257 * 1003935 + 28 * s) / 2007870u);
 }
 
-// The weights of one source row, kept while consecutive chroma rows need it.
-struct weight_row {
+// One source row's chroma weights summed over the two output columns of each chroma value:
+// value c covers output columns 2c and 2c + 1, which come from source columns 2c / S and
+// (2c + 1) / S. Kept while consecutive chroma rows need it.
+template <int S>
+struct pair_row {
+    static constexpr int kValues = GFX_WIDTH * S / 2;
     int row = -1;
-    int32_t cb[GFX_WIDTH], cr[GFX_WIDTH];
+    int32_t cb[kValues], cr[kValues];
     void fill(const uint32_t* frame, int y) {
         if (row == y) return;
         row = y;
+        int32_t wb[GFX_WIDTH], wr[GFX_WIDTH];
         const uint32_t* s = frame + y * GFX_WIDTH;
         for (int x = 0; x < GFX_WIDTH; x++) {
-            cb[x] = cb_weight(s[x]);
-            cr[x] = cr_weight(s[x]);
+            wb[x] = cb_weight(s[x]);
+            wr[x] = cr_weight(s[x]);
         }
+        // Every S values cover two source columns in the same pattern: with j fixed, the
+        // offsets are constants.
+        for (int g = 0; g < GFX_WIDTH / 2; g++)
+            for (int j = 0; j < S; j++) {
+                const int x0 = 2 * g + 2 * j / S, x1 = 2 * g + (2 * j + 1) / S;
+                cb[g * S + j] = wb[x0] + wb[x1];
+                cr[g * S + j] = wr[x0] + wr[x1];
+            }
     }
 };
 
@@ -83,33 +96,32 @@ void yuv420_at_scale(const uint32_t* frame, const yuv420_planes& out) {
 
     // Luma: one row per source row, repeated.
     for (int sy = 0; sy < GFX_HEIGHT; sy++) {
+        uint8_t values[GFX_WIDTH];
+        const uint32_t* s = frame + sy * GFX_WIDTH;
+        for (int x = 0; x < GFX_WIDTH; x++) values[x] = luma(s[x]);
         uint8_t* first = out.y + static_cast<ptrdiff_t>(sy) * S * out.y_stride;
-        uint8_t* d = first;
-        for (const uint32_t* s = frame + sy * GFX_WIDTH; s < frame + (sy + 1) * GFX_WIDTH; s++) {
-            const uint8_t v = luma(*s);
-            for (int k = 0; k < S; k++) *d++ = v;
-        }
+        for (int x = 0; x < GFX_WIDTH; x++)
+            for (int k = 0; k < S; k++) first[x * S + k] = values[x];
         for (int k = 1; k < S; k++) std::memcpy(first + k * out.y_stride, first, kWidth);
     }
 
-    // Chroma: value (c, r) covers output columns 2c, 2c + 1 of rows 2r, 2r + 1 (the enlarged
-    // sizes are even for every scale), which come from source columns 2c / S and (2c + 1) / S
-    // of source rows 2r / S and (2r + 1) / S.
-    weight_row rows[2];
+    // Chroma: value row r covers output rows 2r and 2r + 1 (the enlarged sizes are even for
+    // every scale), which come from source rows 2r / S and (2r + 1) / S.
+    static thread_local pair_row<S> rows[2];
+    rows[0].row = rows[1].row = -1;
     for (int r = 0; r < kHeight / 2; r++) {
         const int y0 = 2 * r / S, y1 = (2 * r + 1) / S;
         // Source rows only advance: the cached row that is not y0 can take y1.
-        weight_row& top = rows[1].row == y0 ? rows[1] : rows[0];
+        pair_row<S>& top = rows[1].row == y0 ? rows[1] : rows[0];
         top.fill(frame, y0);
-        weight_row& other = &top == &rows[0] ? rows[1] : rows[0];
+        pair_row<S>& other = &top == &rows[0] ? rows[1] : rows[0];
         if (y1 != y0) other.fill(frame, y1);
-        const weight_row& bottom = y1 == y0 ? top : other;
+        const pair_row<S>& bottom = y1 == y0 ? top : other;
         uint8_t* dcb = out.cb + static_cast<ptrdiff_t>(r) * out.cb_stride;
         uint8_t* dcr = out.cr + static_cast<ptrdiff_t>(r) * out.cr_stride;
         for (int c = 0; c < kWidth / 2; c++) {
-            const int x0 = 2 * c / S, x1 = (2 * c + 1) / S;
-            dcb[c] = cb_of_block(top.cb[x0] + top.cb[x1] + bottom.cb[x0] + bottom.cb[x1]);
-            dcr[c] = cr_of_block(top.cr[x0] + top.cr[x1] + bottom.cr[x0] + bottom.cr[x1]);
+            dcb[c] = cb_of_block(top.cb[c] + bottom.cb[c]);
+            dcr[c] = cr_of_block(top.cr[c] + bottom.cr[c]);
         }
     }
 }
