@@ -22,14 +22,14 @@ constexpr const char* kUsage =
     "\n"
     "  --assets DIR   where gallery_lantern.png and gallery_clip.mpg are (default: the build's)\n"
     "  --png OUT.png  write the frame at clock time MS into OUT.png instead of opening a window\n"
-    "  --ticks MS     the clock time of that frame, 0 to 600000 ms (default 2500)\n"
+    "  --ticks MS     the clock time of that frame, 0 to 60000 ms (default 2500)\n"
     "  -h, --help     print this help and exit\n"
     "\n"
     "Keys: Escape quits.\n";
 
-// Headless frames replay the clock from 0 in 60 Hz steps, so the bound keeps a run short
-// (10 minutes of clock time is 37,500 frames).
-constexpr int64_t kMaxTicks = 600000;
+// Headless frames replay the clock from 0 in 60 Hz steps, so the bound keeps a run short: one
+// minute of clock time is 3,750 frames, a few seconds of drawing.
+constexpr int64_t kMaxTicks = 60000;
 // Window start-up failures end the program with the status the demo gives them.
 constexpr int kStartupFailure = 255;
 
