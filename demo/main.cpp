@@ -48,13 +48,13 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     demo_options options;
     std::string error;
     switch (parse_demo_options(argc, argv, &options, &error)) {
-    case demo_command::help:
-        std::fputs(demo_usage().c_str(), stdout);
-        return 0;
-    case demo_command::usage_error:
-        return cli_usage_error("demo", error);
-    case demo_command::run:
-        break;
+        case demo_command::help:
+            std::fputs(demo_usage().c_str(), stdout);
+            return 0;
+        case demo_command::usage_error:
+            return cli_usage_error("demo", error);
+        case demo_command::run:
+            break;
     }
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -67,10 +67,10 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     }
     const int windowed_width = GFX_WIDTH * options.windowed_scale;
     const int windowed_height = GFX_HEIGHT * options.windowed_scale;
-    SDL_Window* window = SDL_CreateWindow(
-        "Voyage Into The Marzipan Lantern Continuum", SDL_WINDOWPOS_CENTERED,
-        SDL_WINDOWPOS_CENTERED, windowed_width, windowed_height,
-        options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* window =
+        SDL_CreateWindow("Voyage Into The Marzipan Lantern Continuum", SDL_WINDOWPOS_CENTERED,
+                         SDL_WINDOWPOS_CENTERED, windowed_width, windowed_height,
+                         options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!window) {
         std::printf("Failed to create window: %s\n", SDL_GetError());
         return -1;

@@ -79,7 +79,8 @@ std::string demo_usage() {
         left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
         text += left + r.help + "\n";
     }
-    text += "  -h, --help          print this help and exit\n\n"
-            "Keys: Escape quits; F11 or Alt+Enter toggles fullscreen.\n";
+    text +=
+        "  -h, --help          print this help and exit\n\n"
+        "Keys: Escape quits; F11 or Alt+Enter toggles fullscreen.\n";
     return text;
 }

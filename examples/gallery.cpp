@@ -91,8 +91,7 @@ void report_missing_inputs(const std::string& dir) {
         const std::filesystem::path file = std::filesystem::path(dir) / name;
         std::error_code ec;
         if (!std::filesystem::exists(file, ec))
-            std::fprintf(stderr, "gallery: %s is missing; its panel stays empty\n",
-                         file.c_str());
+            std::fprintf(stderr, "gallery: %s is missing; its panel stays empty\n", file.c_str());
     }
 }
 

@@ -50,8 +50,9 @@ TEST_P(DemoOptions, ParsesOrRejects) {
 const OptionCase kOptionCases[] = {
     {"NoneIsWindowed1080pUnpacedWithSound", {}, nullptr, {}},
     {"Fullscreen", {"--fullscreen"}, nullptr, with([](demo_options& o) { o.fullscreen = true; })},
-    {"ScaleOne", {"--windowed-scale", "1"}, nullptr,
-     with([](demo_options& o) { o.windowed_scale = 1; })},
+    {"ScaleOne", {"--windowed-scale", "1"}, nullptr, with([](demo_options& o) {
+         o.windowed_scale = 1;
+     })},
     {"Fps", {"--fps", "60"}, nullptr, with([](demo_options& o) { o.fps = 60; })},
     {"All",
      {"--mute", "--fps", "1000", "--fullscreen", "--windowed-scale", "2"},
@@ -62,7 +63,9 @@ const OptionCase kOptionCases[] = {
          o.windowed_scale = 2;
      })},
     {"Vsync", {"--vsync"}, nullptr, with([](demo_options& o) { o.vsync = true; })},
-    {"LastValueWins", {"--fps", "5", "--fps", "7"}, nullptr, with([](demo_options& o) { o.fps = 7; })},
+    {"LastValueWins", {"--fps", "5", "--fps", "7"}, nullptr, with([](demo_options& o) {
+         o.fps = 7;
+     })},
     {"ScaleZero", {"--windowed-scale", "0"}, "--windowed-scale: '0'", {}},
     {"ScaleFour", {"--windowed-scale", "4"}, "--windowed-scale: '4'", {}},
     {"FpsZero", {"--fps", "0"}, "--fps: '0'", {}},
@@ -83,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DemoOptions, testing::ValuesIn(kOptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DemoOptionsHelp, HelpWinsWhereverItStandsAndListsEveryOption) {
-    for (std::vector<const char*> argv : {std::vector<const char*>{"demo", "-h"},
-                                          {"demo", "--fps", "30", "--help"}}) {
+    for (std::vector<const char*> argv :
+         {std::vector<const char*>{"demo", "-h"}, {"demo", "--fps", "30", "--help"}}) {
         demo_options o;
         std::string error;
         EXPECT_EQ(parse_demo_options(static_cast<int>(argv.size()), argv.data(), &o, &error),

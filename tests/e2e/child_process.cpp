@@ -42,9 +42,8 @@ child_process start_child(const std::vector<std::string>& argv, const std::vecto
     for (char** e = environ; *e; e++) vars.push_back(*e);
     for (const std::string& set : env) {
         const std::string name = set.substr(0, set.find('='));
-        std::erase_if(vars, [&](const std::string& var) {
-            return var.compare(0, var.find('='), name) == 0;
-        });
+        std::erase_if(
+            vars, [&](const std::string& var) { return var.compare(0, var.find('='), name) == 0; });
         if (set.size() > name.size()) vars.push_back(set);
     }
     std::vector<char*> envp;

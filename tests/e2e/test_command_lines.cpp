@@ -32,7 +32,10 @@ run_result run_in_empty_dir(const program& p, const std::vector<std::string>& ar
     std::vector<std::string> argv = {p.binary};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::vector<std::string> env = {
-        "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=disk",
+        "DISPLAY",
+        "WAYLAND_DISPLAY",
+        "SDL_VIDEODRIVER",
+        "SDL_AUDIODRIVER=disk",
         "SDL_DISKAUDIOFILE=" + dir + "/audio.raw",
         std::string("LSAN_OPTIONS=suppressions=") + LSAN_SUPPRESSIONS};
     run_result out{run_child(argv, env, dir, 60000), {}};
@@ -57,14 +60,14 @@ TEST_P(Help, PrintsUsageOnStandardOutputAndDoesNothingElse) {
     EXPECT_EQ(run.left_behind, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, Help,
-    testing::Values(HelpCase{kDemo, "--help"}, HelpCase{kDemo, "-h"}, HelpCase{kGallery, "--help"},
-                    HelpCase{kGallery, "-h"}, HelpCase{kAssetgen, "--help"},
-                    HelpCase{kAssetgen, "-h"}),
-    [](const auto& info) {
-        return std::string(info.param.p.name) + (info.param.flag[1] == '-' ? "_long" : "_short");
-    });
+INSTANTIATE_TEST_SUITE_P(Programs, Help,
+                         testing::Values(HelpCase{kDemo, "--help"}, HelpCase{kDemo, "-h"},
+                                         HelpCase{kGallery, "--help"}, HelpCase{kGallery, "-h"},
+                                         HelpCase{kAssetgen, "--help"}, HelpCase{kAssetgen, "-h"}),
+                         [](const auto& info) {
+                             return std::string(info.param.p.name) +
+                                    (info.param.flag[1] == '-' ? "_long" : "_short");
+                         });
 
 struct BadCase {
     const char* name;
@@ -99,16 +102,22 @@ const BadCase kBadCases[] = {
     {"GalleryUnknown", kGallery, {"--bogus"}, "unknown option '--bogus'"},
     {"GalleryPositional", kGallery, {"out.png"}, "unexpected argument 'out.png'"},
     {"GalleryTicksNegative", kGallery, {"--png", "g.png", "--ticks", "-1"}, "--ticks: '-1'"},
-    {"GalleryTicksHuge", kGallery, {"--png", "g.png", "--ticks", "99999999999"},
+    {"GalleryTicksHuge",
+     kGallery,
+     {"--png", "g.png", "--ticks", "99999999999"},
      "--ticks: '99999999999'"},
-    {"GalleryTicksAboveBound", kGallery, {"--png", "g.png", "--ticks", "60001"},
+    {"GalleryTicksAboveBound",
+     kGallery,
+     {"--png", "g.png", "--ticks", "60001"},
      "--ticks: '60001'"},
     {"GalleryTicksWord", kGallery, {"--png", "g.png", "--ticks", "abc"}, "--ticks: 'abc'"},
     {"GalleryTicksTrailing", kGallery, {"--png", "g.png", "--ticks", "12x"}, "--ticks: '12x'"},
     {"GalleryTicksWithoutPng", kGallery, {"--ticks", "100"}, "--ticks needs --png"},
     {"GalleryPngMissing", kGallery, {"--png"}, "--png needs a value"},
     {"GalleryPngEmpty", kGallery, {"--png", ""}, "--png: empty file name"},
-    {"GalleryAssetsMissing", kGallery, {"--assets", "/nonexistent", "--png", "g.png"},
+    {"GalleryAssetsMissing",
+     kGallery,
+     {"--assets", "/nonexistent", "--png", "g.png"},
      "--assets: '/nonexistent' is not a directory"},
     {"GalleryAssetsAFile", kGallery, {"--assets", GALLERY_BINARY}, "is not a directory"},
     {"AssetgenUnknown", kAssetgen, {"--bogus"}, "unknown option '--bogus'"},
@@ -133,8 +142,9 @@ TEST(GalleryInputs, EachMissingFileGetsOneLineAndTheFrameIsStillWritten) {
     fs::remove_all(assets);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(written);
-    EXPECT_EQ(r.err, "gallery: " + assets + "/gallery_lantern.png is missing; its panel stays empty\n" +
-                         "gallery: " + assets + "/gallery_clip.mpg is missing; its panel stays empty\n");
+    EXPECT_EQ(r.err,
+              "gallery: " + assets + "/gallery_lantern.png is missing; its panel stays empty\n" +
+                  "gallery: " + assets + "/gallery_clip.mpg is missing; its panel stays empty\n");
 }
 
 }  // namespace

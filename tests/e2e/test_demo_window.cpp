@@ -136,8 +136,8 @@ void expect_plasma_picture(const x_screenshot& shot, const placement& place) {
             const uint32_t p = place.at(shot, lx, ly);
             for (int dy = 0; dy < scale; dy++)
                 for (int dx = 0; dx < scale; dx++)
-                    blocks_split += shot.at(place.left + lx * scale + dx,
-                                            place.top + ly * scale + dy) != p;
+                    blocks_split +=
+                        shot.at(place.left + lx * scale + dx, place.top + ly * scale + dy) != p;
             if (lx % 4 == 0 && ly % 2 == 0) {
                 grid_not_blue += (p & 0xFFFF00u) != 0;
                 grid_lit += p != 0;

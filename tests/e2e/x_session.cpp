@@ -112,8 +112,8 @@ bool x_start(x_session* x, std::string* error, const x_screen& screen) {
         const std::string fd = std::to_string(fds[1]);
         const std::string size =
             std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

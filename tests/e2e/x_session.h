@@ -52,8 +52,7 @@ bool x_save_png(const x_screenshot& shot, const std::string& path);
 // Waits up to timeout_ms until the window titled `title` is width x height; false if it never
 // was. The window is looked up anew each time: SDL may replace a new window by another of the
 // same title while it sets up its framebuffer.
-bool x_wait_for_size(x_session* x, const std::string& title, int width, int height,
-                     int timeout_ms);
+bool x_wait_for_size(x_session* x, const std::string& title, int width, int height, int timeout_ms);
 
 // Sends the window manager's close request (WM_PROTOCOLS / WM_DELETE_WINDOW) to `window`.
 void x_request_close(x_session* x, unsigned long window);

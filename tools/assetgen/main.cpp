@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         if (argv[i][0] == '-')
             return cli_usage_error("assetgen", std::string("unknown option '") + argv[i] + "'");
         if (out)
-            return cli_usage_error("assetgen", std::string("unexpected argument '") + argv[i] + "'");
+            return cli_usage_error("assetgen",
+                                   std::string("unexpected argument '") + argv[i] + "'");
         out = argv[i];
     }
     if (!out) return cli_usage_error("assetgen", "no OUTPUT_DIR given");
