@@ -14,6 +14,9 @@ struct OptionCase {
     const char* error;  // substring of the one-line reason; nullptr: accepted
     demo_options want;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 demo_options with(void (*set)(demo_options&)) {
     demo_options o;

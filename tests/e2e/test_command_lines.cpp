@@ -49,6 +49,9 @@ struct HelpCase {
     program p;
     const char* flag;
 };
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.p.name << " " << c.flag;
+}
 
 class Help : public testing::TestWithParam<HelpCase> {};
 
@@ -75,6 +78,9 @@ struct BadCase {
     std::vector<std::string> args;
     const char* reason;  // must appear in the one line
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadCommandLine : public testing::TestWithParam<BadCase> {};
 

@@ -249,6 +249,9 @@ struct AudioCase {
     std::vector<std::string> args;
     bool opens_audio;
 };
+void PrintTo(const AudioCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DemoAudio : public DemoWindow, public testing::WithParamInterface<AudioCase> {};
 
@@ -342,6 +345,9 @@ struct NoDisplayCase {
     const char* binary;
     std::string cwd;
 };
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
