@@ -4,14 +4,15 @@
 # tools need. Works as root or through sudo; does nothing more when everything is present.
 set -euo pipefail
 
-# Building the engine, the demo and its assets, and running the demo.
+# Building the engine (without its video player, which the demo does not use), the demo and its
+# assets, and running the demo.
 run_packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build
   libsdl2-dev libsdl2-mixer-dev libassimp-dev libstb-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
-# The test suite, the benchmarks, the gallery's inputs.
+# The whole engine, the tools, the test suite, the benchmarks, the gallery's inputs.
 test_packages=(
+  pkg-config libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
 )
