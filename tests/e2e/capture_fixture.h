@@ -1,6 +1,5 @@
 // Shared by the tests of the real capture binary: a private working directory, the build's
-// assets (whole, or copied with some files replaced), the frames the demo draws, and small
-// WAV files.
+// assets (all of them, or some with others in their place) and the frames the demo draws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "frame.h"
+#include "support/wav_fixture.h"
 
 namespace capture_test {
 namespace fs = std::filesystem;
@@ -52,49 +51,6 @@ inline void scaled_rgb(const std::vector<uint32_t>& frame, int scale, int x, int
     rgb[0] = static_cast<uint8_t>(p >> 24);
     rgb[1] = static_cast<uint8_t>(p >> 16);
     rgb[2] = static_cast<uint8_t>(p >> 8);
-}
-
-struct StereoFrame {
-    int16_t left, right;
-};
-
-// 16-bit PCM WAV (little-endian host, as WAV is).
-inline void write_wav(const fs::path& file, const std::vector<StereoFrame>& frames,
-                      int channels = 2, uint32_t rate = 44100) {
-    auto put = [](std::ofstream& out, uint32_t v, int bytes) {
-        out.write(reinterpret_cast<const char*>(&v), bytes);
-    };
-    const uint32_t data = static_cast<uint32_t>(frames.size() * 2 * channels);
-    std::ofstream out(file, std::ios::binary);
-    out.write("RIFF", 4);
-    put(out, 36 + data, 4);
-    out.write("WAVEfmt ", 8);
-    put(out, 16, 4);
-    put(out, 1, 2);
-    put(out, channels, 2);
-    put(out, rate, 4);
-    put(out, rate * 2 * channels, 4);
-    put(out, 2 * channels, 2);
-    put(out, 16, 2);
-    out.write("data", 4);
-    put(out, data, 4);
-    for (const StereoFrame& f : frames) {
-        put(out, static_cast<uint16_t>(f.left), 2);
-        if (channels == 2) put(out, static_cast<uint16_t>(f.right), 2);
-    }
-}
-
-// A pattern no shift, channel swap or scaling slip matches by chance, extremes first.
-inline std::vector<StereoFrame> test_tune(int frames) {
-    std::vector<StereoFrame> tune(frames);
-    for (int64_t i = 0; i < frames; i++)
-        tune[i] = {static_cast<int16_t>((i * 7919) % 50001 - 25000),
-                   static_cast<int16_t>(24000 - (i * 104729) % 48001)};
-    tune[0] = {-32768, 32767};
-    tune[1] = {-1, 1};
-    tune[2] = {-3, 3};
-    tune[3] = {32767, -32767};
-    return tune;
 }
 
 class CaptureRun : public testing::Test {

@@ -15,7 +15,7 @@ class CaptureAudio : public CaptureRun {};
 // The demo's own music path (SDL_mixer at MIX_MAX_VOLUME / 2, through SDL's disk driver) plays
 // every possible sample value exactly as the recording's mix computes it.
 TEST_F(CaptureAudio, HalfVolumeIsWhatSdlMixerPlays) {
-    std::vector<StereoFrame> every_value(65536);
+    std::vector<wav_frame> every_value(65536);
     for (int v = -32768; v < 32768; v++)
         every_value[v + 32768] = {static_cast<int16_t>(v), static_cast<int16_t>(-1 - v)};
     fs::create_directories(path("assets"));
@@ -25,8 +25,8 @@ TEST_F(CaptureAudio, HalfVolumeIsWhatSdlMixerPlays) {
                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path("played.raw")}, dir_, 60000);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string raw = read_file(path("played.raw"));
-    std::vector<StereoFrame> played(raw.size() / sizeof(StereoFrame));
-    std::memcpy(played.data(), raw.data(), played.size() * sizeof(StereoFrame));
+    std::vector<wav_frame> played(raw.size() / sizeof(wav_frame));
+    std::memcpy(played.data(), raw.data(), played.size() * sizeof(wav_frame));
 
     // The device may play silence before the music starts; the first value is -32768.
     size_t lead = 0;
@@ -34,7 +34,7 @@ TEST_F(CaptureAudio, HalfVolumeIsWhatSdlMixerPlays) {
     ASSERT_GE(played.size() - lead, every_value.size()) << "too short a capture";
     int mismatched = 0;
     for (size_t k = 0; k < played.size() - lead; k++) {
-        const StereoFrame& v = every_value[k % every_value.size()];
+        const wav_frame& v = every_value[k % every_value.size()];
         mismatched += played[lead + k].left != music_half_volume(v.left) ||
                       played[lead + k].right != music_half_volume(v.right);
     }
@@ -48,7 +48,7 @@ TEST_F(CaptureAudio, HalfVolumeIsWhatSdlMixerPlays) {
 // first frame, through each loop point, for exactly the frames' length.
 TEST_F(CaptureAudio, RecordingHoldsTheMusicHalvedAndLooped) {
     const std::string assets = asset_copy("assets", {"marzipan.wav"});
-    const std::vector<StereoFrame> tune = test_tune(10000);  // 0.23 s
+    const std::vector<wav_frame> tune = test_tune(10000);  // 0.23 s
     write_wav(assets + "/marzipan.wav", tune);
     const child_result r = capture({"--video", "s.mkv", "--lossless", "--scale", "1", "--fps", "60",
                                     "--frames", "30", "--assets", assets});
@@ -65,7 +65,7 @@ TEST_F(CaptureAudio, RecordingHoldsTheMusicHalvedAndLooped) {
     ASSERT_EQ(sound.size(), 2u * 22050) << "30 frames at 60 fps are 22050 sound frames";
     int mismatched = 0;
     for (size_t k = 0; k < sound.size() / 2; k++) {
-        const StereoFrame& v = tune[k % tune.size()];
+        const wav_frame& v = tune[k % tune.size()];
         mismatched += sound[2 * k] != music_half_volume(v.left) ||
                       sound[2 * k + 1] != music_half_volume(v.right);
     }
@@ -76,7 +76,7 @@ TEST_F(CaptureAudio, RecordingHoldsTheMusicHalvedAndLooped) {
 // sound is cut (or wrapped) to match: 10000 samples at 60 fps make 14 frames, 10290 samples.
 TEST_F(CaptureAudio, DefaultLengthIsOneLoop) {
     const std::string assets = asset_copy("assets", {"marzipan.wav"});
-    const std::vector<StereoFrame> tune = test_tune(10000);
+    const std::vector<wav_frame> tune = test_tune(10000);
     write_wav(assets + "/marzipan.wav", tune);
     const child_result r =
         capture({"--video", "l.mkv", "--lossless", "--scale", "1", "--assets", assets});

@@ -8,6 +8,28 @@
 #include "capture_options.h"
 
 namespace {
+// Parses `capture ARGS...`.
+bool parse(const std::vector<const char*>& args, capture_options* o, std::string* error) {
+    std::vector<const char*> argv = {"capture"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return parse_capture_options(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+// Parses ARGS expecting either acceptance (reason null: true when accepted) or a rejection
+// whose one-line reason names `reason` (then false).
+bool accepted(const std::vector<const char*>& args, const char* reason, capture_options* o) {
+    std::string error;
+    const bool ok = parse(args, o, &error);
+    if (reason) {
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        return false;
+    }
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
 struct OptionCase {
     const char* name;
     std::vector<const char*> args;
@@ -19,18 +41,8 @@ class CaptureOptions : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(CaptureOptions, ParsesOrRejects) {
     const OptionCase& c = GetParam();
-    std::vector<const char*> argv = {"capture"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     capture_options o;
-    std::string error;
-    const bool ok = parse_capture_options(static_cast<int>(argv.size()), argv.data(), &o, &error);
-    if (c.error) {
-        EXPECT_FALSE(ok);
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_EQ(error.find('\n'), std::string::npos);
-        return;
-    }
-    ASSERT_TRUE(ok) << error;
+    if (!accepted(c.args, c.error, &o)) return;
     std::vector<uint32_t> written;
     for (uint32_t k = 1; k <= o.frames; k++)
         if (capture_writes_frame(o, k)) written.push_back(k);
@@ -126,10 +138,9 @@ TEST(CaptureOptionsTicks, FrameRateGivesWholeMillisecondsOfExactTime) {
         {"0", "60", 4294967295u, static_cast<uint32_t>(71582788233ull)},
     };
     for (const auto& c : cases) {
-        const char* argv[] = {"capture", "--start-tick", c.start, "--fps", c.fps};
         capture_options o;
         std::string error;
-        ASSERT_TRUE(parse_capture_options(5, argv, &o, &error)) << error;
+        ASSERT_TRUE(parse({"--start-tick", c.start, "--fps", c.fps}, &o, &error)) << error;
         EXPECT_EQ(capture_tick(o, c.k), c.tick)
             << "start " << c.start << ", " << c.fps << " fps, frame " << c.k;
     }
@@ -159,17 +170,8 @@ class RecordingOptions : public testing::TestWithParam<RecordingCase> {};
 
 TEST_P(RecordingOptions, ParsesOrRejects) {
     const RecordingCase& c = GetParam();
-    std::vector<const char*> argv = {"capture"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     capture_options o;
-    std::string error;
-    const bool ok = parse_capture_options(static_cast<int>(argv.size()), argv.data(), &o, &error);
-    if (c.error) {
-        EXPECT_FALSE(ok);
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        return;
-    }
-    ASSERT_TRUE(ok) << error;
+    if (!accepted(c.args, c.error, &o)) return;
     EXPECT_EQ(o.mode, c.mode);
     EXPECT_EQ(o.fps, c.fps);
     EXPECT_EQ(o.frames, c.frames);

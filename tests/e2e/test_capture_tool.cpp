@@ -91,6 +91,18 @@ TEST_F(CaptureTool, FilesHoldTheDemosFrame) {
     EXPECT_EQ(differing, 0);
 }
 
+// Frame 30 of a run from tick 5000 in steps of 16 ms, drawn here after loading the build's
+// assets the way the tool loads them.
+std::vector<uint32_t> thirtieth_frame_with_assets() {
+    const fs::path here = fs::current_path();
+    fs::current_path(BUILD_DIR);
+    demo_load_assets();
+    fs::current_path(here);
+    demo_timeline tl;
+    for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
+    return std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS);
+}
+
 // With the build's assets in its working directory the tool draws the scenes: its frame equals
 // the demo's frame drawn here after loading the same assets the same way.
 TEST_F(CaptureTool, LoadsTheAssetsOfItsWorkingDirectory) {
@@ -100,14 +112,8 @@ TEST_F(CaptureTool, LoadsTheAssetsOfItsWorkingDirectory) {
         BUILD_DIR, 60000);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "") << "every asset is there";
-    const fs::path here = fs::current_path();
-    fs::current_path(BUILD_DIR);
-    demo_load_assets();
-    fs::current_path(here);
-    demo_timeline tl;
-    for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
     const std::vector<uint32_t> raw = read_raw(dir_ + "/frame_00030.rgba");
-    EXPECT_TRUE(raw == std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS));
+    EXPECT_TRUE(raw == thirtieth_frame_with_assets());
 }
 
 TEST_F(CaptureTool, ProgressBarOnStandardErrorForLongRuns) {
@@ -142,14 +148,7 @@ TEST_F(CaptureTool, AssetsFromAnotherDirectory) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(files(""), std::vector<std::string>{"shots"});
-    const fs::path here = fs::current_path();
-    fs::current_path(BUILD_DIR);
-    demo_load_assets();
-    fs::current_path(here);
-    demo_timeline tl;
-    for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
-    EXPECT_TRUE(read_raw(dir_ + "/shots/frame_00030.rgba") ==
-                std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS));
+    EXPECT_TRUE(read_raw(dir_ + "/shots/frame_00030.rgba") == thirtieth_frame_with_assets());
 }
 
 // One line on standard error for each asset file the frames go without, in loading order; the
