@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "capture_fixture.h"
@@ -346,5 +347,27 @@ TEST_F(CaptureVideo, PipeRefusesATerminal) {
               std::string::npos)
         << r.out;
     EXPECT_LT(r.out.size(), 200u) << "frames reached the terminal";
+}
+// A browser (headless Chromium) loads the MP4 and decodes its first picture.
+TEST_F(CaptureVideo, BrowserLoadsTheMp4) {
+    if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
+    const child_result r = capture(
+        {"--video", "web.mp4", "--frames", "30", "--scale", "1", "--assets", build_assets()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ofstream(path("page.html")) << R"(<!doctype html>
+<video id="v" src="web.mp4" muted></video><pre id="out">pending</pre>
+<script>
+const v = document.getElementById("v"), out = document.getElementById("out");
+v.addEventListener("loadeddata", () => {
+  out.textContent = "decoded " + v.duration.toFixed(3) + " s " + v.videoWidth + "x" + v.videoHeight;
+});
+v.addEventListener("error", () => { out.textContent = "error " + v.error.code; });
+</script>)";
+    const child_result page =
+        run_child({"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                   "--allow-file-access-from-files", "--virtual-time-budget=10000", "--dump-dom",
+                   "file://" + path("page.html")},
+                  {}, dir_, 60000);
+    EXPECT_NE(page.out.find("decoded 0.500 s 640x360"), std::string::npos) << page.out;
 }
 }  // namespace
