@@ -12,7 +12,6 @@
 
 #include "gallery_scene.h"
 #include <marzipan/gfx.h>
-#include "png_write.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ uint32_t frame[GFX_FRAME_PIXELS];
 int render_png(const char* path, uint32_t ticks) {
     for (uint32_t t = 0; t < ticks; t += 1000 / 60) gallery_frame(frame, t);
     gallery_frame(frame, ticks);
-    if (!write_png_frame(path, GFX_WIDTH, GFX_HEIGHT, frame)) {
+    if (!gfx_save_png(path, frame)) {
         std::printf("could not write %s\n", path);
         return 1;
     }

@@ -1,0 +1,25 @@
+// What every hello_* example shares: the command line, the window and the headless run. An
+// example supplies three functions, in the order they run:
+//   init()                      once, before the first frame; false ends the program (status 1)
+//   draw(frame, ticks)          the whole 640 x 360 frame at clock time `ticks` (ms)
+//   quit()                      once, after the last frame
+//
+//   hello_x                     a window, the frame scaled 2x; Escape or closing it quits
+//   hello_x --png FILE [--ticks MS]
+//                               headless: frames at 60 Hz steps up to MS (default 1500), the
+//                               last one written to FILE
+#pragma once
+
+#include <cstdint>
+
+struct example {
+    const char* name;   // the program's name, in its usage and messages
+    const char* about;  // one line: what it shows
+    bool (*init)();
+    void (*draw)(uint32_t* frame, uint32_t ticks);
+    void (*quit)();
+};
+
+// Runs the example as its command line asks; returns the process's exit status: 0, 1 when
+// init fails or the PNG cannot be written, 2 for a bad command line (one line on stderr).
+int example_main(int argc, char** argv, const example& ex);
