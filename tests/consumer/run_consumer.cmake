@@ -1,6 +1,7 @@
 # Builds the consumer project against the engine one way (MODE) and checks that it renders the
-# frame the in-tree build renders, bit for bit, with the same depths and vertex results. Run by
-# CTest as cmake -P with:
+# frame the in-tree build renders, bit for bit, with the same depths and vertex results; with
+# pkg-config it also builds and runs the first program of docs/engine.md. Run by CTest as
+# cmake -P with:
 #   MODE            install | package | pkgconfig | subdirectory | fetchcontent
 #   SOURCE_DIR      the repository's checkout
 #   MAIN_BUILD_DIR  the in-tree build (install: installed from there into PREFIX)
@@ -70,6 +71,26 @@ if(MODE STREQUAL "pkgconfig")
   run(${CXX} -std=c++20 -O2 ${cflags} -I${STB_DIR} ${consumer_dir}/consumer.cpp
       ${consumer_dir}/consumer_stb.cpp -o ${WORK_DIR}/demo ${libs})
   set(consumer ${WORK_DIR}/demo)
+
+  # The first program of docs/engine.md, built the way the page says, draws the lantern.
+  file(READ ${SOURCE_DIR}/docs/engine.md page)
+  string(FIND "${page}" "// first.cpp:" start)
+  string(SUBSTRING "${page}" ${start} -1 program)
+  string(FIND "${program}" "```" end)
+  string(SUBSTRING "${program}" 0 ${end} program)
+  file(WRITE ${WORK_DIR}/first.cpp "${program}")
+  run(${CXX} -std=c++20 -O2 -Wall -Wextra -Werror ${WORK_DIR}/first.cpp ${cflags}
+      -o ${WORK_DIR}/first ${libs})
+  execute_process(COMMAND ${WORK_DIR}/first ${SOURCE_DIR}/examples/data/lantern.obj
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${WORK_DIR}/first.png)
+    message(FATAL_ERROR "the first program of docs/engine.md failed (${status})")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/first.png
+                          ${SOURCE_DIR}/docs/first_program.png RESULT_VARIABLE different)
+  if(different)
+    message(FATAL_ERROR "${WORK_DIR}/first.png is not the picture docs/engine.md shows")
+  endif()
 else()
   set(args -G ${GENERATOR} -S ${consumer_dir} -B ${WORK_DIR}/build -DCONSUMER_MODE=${MODE}
            -DMARZIPAN_SOURCE_DIR=${SOURCE_DIR})
