@@ -29,7 +29,7 @@
 //   overwritten by every draw of the mesh.
 // - A record declared without an initialiser is empty (counts 0, null pointers, no texture) and
 //   draws nothing; so is a record a failed load left alone. The loaders allocate the arrays,
-//   gfx3d_free_mesh releases them.
+//   gfx3d_free_mesh releases them; loading into a record that holds arrays does not free them.
 #pragma once
 
 #include <cstdint>
