@@ -13,25 +13,28 @@ namespace {
 
 uint32_t frame[GFX_FRAME_PIXELS];
 
-// The clock advances in 60 Hz steps, so that a clip plays as it would live.
-int run_headless(const example& ex, const char* png, uint32_t ticks) {
-    for (uint32_t t = 0; t < ticks; t += 1000 / 60) ex.draw(frame, t);
-    ex.draw(frame, ticks);
+}  // namespace
+
+int example_headless(const char* name, const char* png, uint32_t ticks, draw_function draw) {
+    for (uint32_t t = 0; t < ticks; t += 1000 / 60) draw(frame, t);
+    draw(frame, ticks);
     if (gfx_save_png(png, frame)) return 0;
-    std::fprintf(stderr, "%s: could not write %s\n", ex.name, png);
+    std::fprintf(stderr, "%s: could not write %s\n", name, png);
     return 1;
 }
 
-int run_window(const example& ex) {
+int example_window(const char* title, draw_function draw) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: error initializing SDL: %s\n", ex.name, SDL_GetError());
+        std::fprintf(stderr, "%s: error initializing SDL: %s\n", title, SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow(ex.name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           GFX_WIDTH * 2, GFX_HEIGHT * 2, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        std::fprintf(stderr, "%s: Failed to create window: %s\n", ex.name, SDL_GetError());
+        std::fprintf(stderr, "%s: Failed to create window: %s\n", title, SDL_GetError());
         SDL_Quit();
         return 1;
     }
@@ -45,7 +48,7 @@ int run_window(const example& ex) {
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
                 running = false;
-        ex.draw(frame, SDL_GetTicks());
+        draw(frame, SDL_GetTicks());
         SDL_UpdateTexture(texture, nullptr, frame, GFX_WIDTH * 4);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -55,8 +58,6 @@ int run_window(const example& ex) {
     SDL_Quit();
     return 0;
 }
-
-}  // namespace
 
 int example_main(int argc, char** argv, const example& ex) {
     const char* png = nullptr;
@@ -87,7 +88,8 @@ int example_main(int argc, char** argv, const example& ex) {
     }
     if (ticks != 1500 && !png) return cli_usage_error(ex.name, "--ticks goes with --png");
     if (!ex.init()) return 1;
-    const int status = png ? run_headless(ex, png, uint32_t(ticks)) : run_window(ex);
+    const int status =
+        png ? example_headless(ex.name, png, uint32_t(ticks), ex.draw) : example_window(ex.name, ex.draw);
     ex.quit();
     return status;
 }

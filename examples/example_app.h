@@ -12,14 +12,23 @@
 
 #include <cstdint>
 
+using draw_function = void (*)(uint32_t* frame, uint32_t ticks);
+
 struct example {
     const char* name;   // the program's name, in its usage and messages
     const char* about;  // one line: what it shows
     bool (*init)();
-    void (*draw)(uint32_t* frame, uint32_t ticks);
+    draw_function draw;
     void (*quit)();
 };
 
 // Runs the example as its command line asks; returns the process's exit status: 0, 1 when
 // init fails or the PNG cannot be written, 2 for a bad command line (one line on stderr).
 int example_main(int argc, char** argv, const example& ex);
+
+// The two runs on their own, for programs with command lines of their own (the gallery).
+// A window titled `title`, drawn at the clock's time until Escape or closing it; 0, or 1 when
+// SDL cannot open it.
+int example_window(const char* title, draw_function draw);
+// Draws at 60 Hz steps up to `ticks` and writes the last frame to png; 0, or 1 when it cannot.
+int example_headless(const char* name, const char* png, uint32_t ticks, draw_function draw);
