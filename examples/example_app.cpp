@@ -62,6 +62,7 @@ int example_window(const char* title, draw_function draw) {
 int example_main(int argc, char** argv, const example& ex) {
     const char* png = nullptr;
     int64_t ticks = 1500;
+    bool ticks_given = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -81,12 +82,13 @@ int example_main(int argc, char** argv, const example& ex) {
         } else if (!std::strcmp(arg, "--ticks")) {
             if (!cli_parse_int(value, 0, 3600000, &ticks))
                 return cli_usage_error(ex.name, "--ticks needs whole milliseconds, 0 to 3600000");
+            ticks_given = true;
             i++;
         } else {
             return cli_usage_error(ex.name, std::string("unknown option '") + arg + "'");
         }
     }
-    if (ticks != 1500 && !png) return cli_usage_error(ex.name, "--ticks goes with --png");
+    if (ticks_given && !png) return cli_usage_error(ex.name, "--ticks goes with --png");
     if (!ex.init()) return 1;
     const int status =
         png ? example_headless(ex.name, png, uint32_t(ticks), ex.draw) : example_window(ex.name, ex.draw);

@@ -147,7 +147,7 @@ const CommandCase kCommands[] = {
     {"png_without_file", {"--png"}, 2, nullptr, true},
     {"ticks_not_a_number", {"--png", "x.png", "--ticks", "1e3"}, 2, nullptr, true},
     {"ticks_negative", {"--png", "x.png", "--ticks", "-5"}, 2, nullptr, true},
-    {"ticks_without_png", {"--ticks", "100"}, 2, nullptr, true},
+    {"ticks_without_png", {"--ticks", "1500"}, 2, nullptr, true},
 };
 
 // ---- Live, in a window ------------------------------------------------------------------------
@@ -175,7 +175,8 @@ TEST_P(ExampleWindow, ShowsItsFramesAndClosesCleanly) {
     env.push_back("DISPLAY=" + x_.display);
     const std::string dir = make_temp_dir();
     child_ = start_child({executable(name)}, env, dir);
-    const unsigned long w = x_find_window(&x_, name, 20000);
+    // Generous: the first GL start on a fresh machine builds Mesa's shader cache.
+    const unsigned long w = x_find_window(&x_, name, 60000);
     ASSERT_NE(w, 0ul) << "no window titled " << name;
     const x_geometry g = x_window_geometry(&x_, w);
     EXPECT_EQ(g.width, 2 * GFX_WIDTH);
@@ -183,7 +184,7 @@ TEST_P(ExampleWindow, ShowsItsFramesAndClosesCleanly) {
 
     constexpr uint32_t kBackground = 0x1B1030;
     size_t background = 0, other = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         const x_screenshot shot = x_grab(&x_, g.x, g.y, g.width, g.height);
         background = std::count(shot.rgb.begin(), shot.rgb.end(), kBackground);
@@ -198,7 +199,7 @@ TEST_P(ExampleWindow, ShowsItsFramesAndClosesCleanly) {
     EXPECT_GT(other, size_t(g.width) * g.height / 50);
 
     x_request_close(&x_, w);
-    EXPECT_EQ(wait_child(&child_, 20000), 0) << read_file(child_.err_path);
+    EXPECT_EQ(wait_child(&child_, 30000), 0) << read_file(child_.err_path);
     std::filesystem::remove_all(dir);
 }
 
