@@ -30,12 +30,14 @@ std::string executable(const std::string& name) {
     return std::string(EXAMPLES_DIR) + "/" + name;
 }
 
-// Under the sanitizers: the leaks SDL keeps until exit suppressed, and SDL's X11 framebuffer in
-// place of Mesa's software GL driver, which leaks and is unloaded before LeakSanitizer reports.
+// Under the sanitizers: the leaks SDL keeps until exit suppressed, and SDL's software renderer
+// on its X11 framebuffer in place of Mesa's software GL driver, which leaks and is unloaded
+// before LeakSanitizer reports.
 std::vector<std::string> environment() {
     std::vector<std::string> env = {std::string("LSAN_OPTIONS=suppressions=") + LSAN_SUPPRESSIONS};
 #ifdef SANITIZED_EXAMPLES
     env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+    env.push_back("SDL_RENDER_DRIVER=software");
 #endif
     return env;
 }
