@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli_args.h"
+#include "display_check.h"
 #include <marzipan/gfx.h>
 
 namespace {
@@ -15,29 +16,31 @@ uint32_t frame[GFX_FRAME_PIXELS];
 
 }  // namespace
 
-int example_headless(const char* name, const char* png, uint32_t ticks, draw_function draw) {
+int example_headless(const char* png, uint32_t ticks, draw_function draw) {
     for (uint32_t t = 0; t < ticks; t += 1000 / 60) draw(frame, t);
     draw(frame, ticks);
     if (gfx_save_png(png, frame)) return 0;
-    std::fprintf(stderr, "%s: could not write %s\n", name, png);
+    std::printf("could not write %s\n", png);
     return 1;
 }
 
 int example_window(const char* title, draw_function draw) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: error initializing SDL: %s\n", title, SDL_GetError());
-        return 1;
+        std::printf("error initializing SDL: %s\n", SDL_GetError());
+        return kWindowFailure;
+    }
+    if (sdl_display_missing()) {
+        std::printf("%s\n", kNoDisplayMessage);
+        return kWindowFailure;
     }
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           GFX_WIDTH * 2, GFX_HEIGHT * 2, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        std::fprintf(stderr, "%s: Failed to create window: %s\n", title, SDL_GetError());
-        SDL_Quit();
-        return 1;
+    if (!window) {
+        std::printf("Failed to create window: %s\n", SDL_GetError());
+        return kWindowFailure;
     }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     SDL_RenderSetLogicalSize(renderer, GFX_WIDTH, GFX_HEIGHT);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888,
@@ -91,7 +94,7 @@ int example_main(int argc, char** argv, const example& ex) {
     if (ticks_given && !png) return cli_usage_error(ex.name, "--ticks goes with --png");
     if (!ex.init()) return 1;
     const int status =
-        png ? example_headless(ex.name, png, uint32_t(ticks), ex.draw) : example_window(ex.name, ex.draw);
+        png ? example_headless(png, uint32_t(ticks), ex.draw) : example_window(ex.name, ex.draw);
     ex.quit();
     return status;
 }

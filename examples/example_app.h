@@ -22,13 +22,17 @@ struct example {
     void (*quit)();
 };
 
-// Runs the example as its command line asks; returns the process's exit status: 0, 1 when
-// init fails or the PNG cannot be written, 2 for a bad command line (one line on stderr).
+// Runs the example as its command line asks; returns the process's exit status: 0; 1 when init
+// fails or the PNG cannot be written; 2 for a bad command line (one line on stderr); 255 when
+// the window cannot be opened (one line on stdout, as the demo prints it).
 int example_main(int argc, char** argv, const example& ex);
 
+// Window start-up failures end the program with the status the demo gives them.
+constexpr int kWindowFailure = 255;
+
 // The two runs on their own, for programs with command lines of their own (the gallery).
-// A window titled `title`, drawn at the clock's time until Escape or closing it; 0, or 1 when
-// SDL cannot open it.
+// A window titled `title`, drawn at the clock's time until Escape or closing it; 0, or
+// kWindowFailure when SDL has no display or cannot open it.
 int example_window(const char* title, draw_function draw);
 // Draws at 60 Hz steps up to `ticks` and writes the last frame to png; 0, or 1 when it cannot.
-int example_headless(const char* name, const char* png, uint32_t ticks, draw_function draw);
+int example_headless(const char* png, uint32_t ticks, draw_function draw);
