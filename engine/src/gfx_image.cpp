@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include <marzipan/gfx.h>
 
@@ -28,9 +29,24 @@ inline int to_canvas_bound(double v) {
 
 }  // namespace
 
+// The size is read from the header before anything is decoded: the decoders allocate what the
+// header declares and zero-fill what the file lacks, so a few bytes could cost gigabytes.
 void gfx_loadimage(const char* filename, gfx_image* image) {
-    int channels_in_file = 0;
-    image->data = stbi_load(filename, &image->width, &image->height, &channels_in_file, 4);
+    image->data = nullptr;
+    std::FILE* file = filename ? std::fopen(filename, "rb") : nullptr;
+    if (!file) return;
+    int width = 0, height = 0, channels_in_file = 0;
+    if (stbi_info_from_file(file, &width, &height, &channels_in_file)) {
+        if (width <= GFX_IMAGE_MAX_SIDE && height <= GFX_IMAGE_MAX_SIDE &&
+            int64_t(width) * height <= GFX_IMAGE_MAX_PIXELS) {
+            image->data =
+                stbi_load_from_file(file, &image->width, &image->height, &channels_in_file, 4);
+        } else {
+            image->width = 0;
+            image->height = 0;
+        }
+    }
+    std::fclose(file);
 }
 
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y) {

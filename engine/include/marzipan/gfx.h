@@ -12,6 +12,8 @@
 //   any other input, however extreme, is still clipped safely and in bounded time.
 // - A 192-pixel canvas (gfx_rotateimage, the video player) is 192 x 192 pixels, row stride 192.
 // - Images are decoded RGBA bytes owned by their record and never freed.
+// - A picture file larger than 8,192 pixels on a side or 16,777,216 pixels in all loads as an
+//   empty image, which draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +48,14 @@ struct gfx_image {
     int32_t height;
 };
 
-// Decodes any picture stb_image reads into 4-channel RGBA. Prints nothing; on failure data is
-// null (width and height may keep what they held).
+// Largest picture gfx_loadimage decodes: 8,192 pixels on a side and 16,777,216 pixels (64 MB of
+// RGBA) in all, judged from the file's header before any decoding.
+constexpr int GFX_IMAGE_MAX_SIDE = 8192;
+constexpr int GFX_IMAGE_MAX_PIXELS = 16777216;
+
+// Decodes any picture stb_image reads into 4-channel RGBA. Prints nothing. A missing or
+// undecodable file leaves data null (width and height may keep what they held); a picture over
+// the limits above is not decoded and leaves an empty record (null data, 0 x 0).
 void gfx_loadimage(const char* filename, gfx_image* image);
 // Unrotated, top-left pixel at (x, y); alpha 0 skipped, any other alpha drawn opaque.
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y);
