@@ -62,13 +62,15 @@ struct gfx3d_mesh {
 // the record untouched. Allocation failures print one line and leave that count at 0.
 void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh);
 // Loads texture_path (if not null) into mesh->texture, imports model_path without winding flip
-// and reads its mesh 0; prints "obj import failed: ..." when the import fails.
+// and reads its mesh 0; prints "obj import failed: ..." when the import fails (a null model_path
+// fails the same way).
 void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh);
 
 // ---- Depth buffer and transforms -------------------------------------------------------------
 void gfx3d_clear_zbuffer(double* zbuffer);  // all 230,400 entries = 100000.0
 // Projects and lights every vertex into transformed_vertices (point light at `light`, in view
-// space with x and y divided by 8).
+// space with x and y divided by 8). Both transforms leave a record without its vertices or
+// transformed_vertices array untouched.
 void gfx3d_transform_vertices_gouraud(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,
                                       const vec3* light);
 // Projects every vertex with the flat transform; intensity is left as it was.
