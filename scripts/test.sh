@@ -4,7 +4,7 @@
 # (preset fuzz, clang). Exits non-zero on any failure or fuzzer finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 for preset in release asan fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
