@@ -17,14 +17,14 @@
 //   input: triangles with non-finite corners or screen positions beyond +-32,767 are skipped,
 //   texel fetches are clamped into the texture, a texture without pixels draws nothing.
 // - Big triangles: one whose corners lie within +-32,767 but more than 32,767 pixels apart
-//   (across or down) is clipped to a guard band, columns -16,000..16,639 and rows
-//   -16,000..16,359 (left, right, top, bottom edge in turn), and the polygon left is drawn as a
-//   fan of triangles from its topmost corner (the leftmost of two), each walked like any other.
-//   A new corner lies on the band's edge; its other coordinate is rounded to the nearest pixel
-//   (halves up), its depth, light and texel values (rounded likewise) are interpolated along the
-//   cut edge, taken from its end with the smaller column (then row). Inside the frame the
-//   pieces cover the whole triangle, without gaps between them. Every other triangle is drawn
-//   as one walk.
+//   (across or down) is clipped, from its corners in row order, to a guard band: columns
+//   -16,000..16,639 and rows -16,000..16,359, left, right, top, bottom edge in turn (one
+//   Sutherland-Hodgman pass each). The polygon left is drawn as a fan of triangles from its
+//   topmost corner (the leftmost of two), each walked like any other. A new corner lies on the
+//   band's edge; its other coordinate is rounded to the nearest pixel (halves up), its depth,
+//   light and texel values (rounded likewise) are interpolated along the cut edge, taken from
+//   its end with the smaller column (then row). Inside the frame the pieces cover the whole
+//   triangle, without gaps between them. Every other triangle is drawn as one walk.
 // - Meshes are passed by value; copies share the arrays. transformed_vertices is scratch space
 //   overwritten by every draw of the mesh.
 #pragma once
