@@ -99,15 +99,18 @@ TEST_P(BigTriangle, CoversItsPixelsInTheFrame) {
 }
 
 const BigCase kBigCases[] = {
-    {"wall_over_the_whole_frame", {{-30000, -30000, 1}, {30000, -20000, 9}, {0, 30000, 5}},
+    {"wall_over_the_whole_frame",
+     {{-30000, -30000, 1}, {30000, -20000, 9}, {0, 30000, 5}},
      GFX_FRAME_PIXELS},
     {"spans_40000_columns", {{-20000, 10, 2}, {20000, 10, 2}, {0, 100, 2}}, 80 * GFX_WIDTH},
     {"spans_60000_rows", {{100, -30000, 1}, {500, 30000, 4}, {300, 30000, 3}}, 100 * GFX_HEIGHT},
-    {"shallow_edge_across_the_frame", {{-32000, -30000, 3}, {32000, 300, 3.5}, {-32000, 30000, 4}},
+    {"shallow_edge_across_the_frame",
+     {{-32000, -30000, 3}, {32000, 300, 3.5}, {-32000, 30000, 4}},
      100000},
     {"sliver_crossing_the_frame", {{-20000, 100, 6}, {20000, 140, 2}, {-20000, 110, 6}}, 2000},
     {"tip_inside_the_frame", {{320, 180, 2}, {32000, -20000, 8}, {32000, 25000, 8}}, 40000},
-    {"corners_at_the_range_limit", {{0, -32766, 1}, {32766, 32766, 1}, {-32766, 32766, 1}},
+    {"corners_at_the_range_limit",
+     {{0, -32766, 1}, {32766, 32766, 1}, {-32766, 32766, 1}},
      GFX_FRAME_PIXELS},
     {"frame_wholly_outside", {{-32767, -1000, 1}, {32767, -1000, 1}, {0, -20, 1}}, 0},
 };
@@ -143,8 +146,8 @@ TEST(BigTriangle, RandomCornersCoverTheirPixels) {
         RenderTarget t;
         draw_front(static_cast<variant>(n % 3), t, &tex.image, c);
         ASSERT_EQ(coverage_faults(t, c), "")
-            << "triangle " << n << ": (" << c[0].col << "," << c[0].row << ") (" << c[1].col
-            << "," << c[1].row << ") (" << c[2].col << "," << c[2].row << ")";
+            << "triangle " << n << ": (" << c[0].col << "," << c[0].row << ") (" << c[1].col << ","
+            << c[1].row << ") (" << c[2].col << "," << c[2].row << ")";
         ASSERT_TRUE(t.guards_intact());
         drawn_any += !t.drawn().empty();
     }
@@ -172,13 +175,37 @@ TEST(BigTriangle, WallCloseToTheViewerFillsTheFrame) {
         if (which == variant::flat)
             gfx3d_flat_mesh(t.dest(), t.depth(), wall, &model, 0x808080FF);
         else if (which == variant::gouraud)
-            gfx3d_gouraud_mesh(t.dest(), t.depth(), wall, &model, &normal, {0, 0, 0}, 0x808080FF);
+            gfx3d_gouraud_mesh(t.dest(), t.depth(), wall, &model, &normal, {0, 0, -1}, 0x808080FF);
         else
-            gfx3d_gouraud_tex_mesh(t.dest(), t.depth(), wall, &model, &normal, {0, 0, 0});
-        EXPECT_EQ(static_cast<int>(t.drawn().size()), GFX_FRAME_PIXELS)
-            << static_cast<int>(which);
+            gfx3d_gouraud_tex_mesh(t.dest(), t.depth(), wall, &model, &normal, {0, 0, -1});
+        EXPECT_EQ(static_cast<int>(t.drawn().size()), GFX_FRAME_PIXELS) << static_cast<int>(which);
         EXPECT_TRUE(t.guards_intact());
+        if (which == variant::textured) {
+            EXPECT_TRUE(write_frame_png("gfx3d_wall_close_to_viewer.png", t.dest()));
+        }
     }
+}
+
+// Two big triangles that meet along a long shallow edge across the frame, in two colours, for a
+// look at the seam (written as a PNG): each covers its own side up to the edge.
+TEST(BigTriangle, TwoBigTrianglesMeetAlongTheirSharedEdge) {
+    // The edge runs from (-30000, -300) to (30000, 660): about 62 columns per row.
+    const Corner upper[3] = {{-30000, -300, 2}, {0, -20000, 3}, {30000, 660, 4}};
+    const Corner lower[3] = {{-30000, -300, 2}, {30000, 660, 4}, {0, 25000, 5}};
+    RenderTarget a, b;
+    draw_front(variant::flat, a, nullptr, upper);
+    draw_front(variant::flat, b, nullptr, lower);
+    EXPECT_EQ(coverage_faults(a, upper), "");
+    EXPECT_EQ(coverage_faults(b, lower), "");
+    // Upper alone orange, lower alone blue, both white.
+    RenderTarget seam;
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++) {
+        const bool in_a = a.dest()[i] != kFrameFill, in_b = b.dest()[i] != kFrameFill;
+        if (in_a || in_b)
+            seam.dest()[i] = in_a && in_b ? 0xFFFFFF00 : in_a ? 0xF08020FF : 0x3060C0FF;
+    }
+    EXPECT_EQ(static_cast<int>(seam.drawn().size()), GFX_FRAME_PIXELS) << "a gap along the seam";
+    EXPECT_TRUE(write_frame_png("gfx3d_big_triangle_seam.png", seam.dest()));
 }
 
 }  // namespace

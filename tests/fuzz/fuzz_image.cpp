@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include <marzipan/gfx.h>
-
 #include "fuzz_input.h"
+#include <marzipan/gfx.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint32_t> frame(GFX_FRAME_PIXELS);

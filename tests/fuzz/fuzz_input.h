@@ -41,7 +41,7 @@ inline bool write_fuzz_file(const std::string& path, const uint8_t* data, size_t
 }
 
 // A broken invariant is a finding: the fuzzer reports the input that broke it.
-#define FUZZ_CHECK(condition) \
-    do {                      \
+#define FUZZ_CHECK(condition)               \
+    do {                                    \
         if (!(condition)) __builtin_trap(); \
     } while (0)

@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include <marzipan/gfx3d.h>
-
 #include "fuzz_input.h"
+#include <marzipan/gfx3d.h>
 
 namespace {
 
@@ -40,7 +39,7 @@ aiScene* scene_from(FuzzInput& in) {
             f.mIndices[k] = in.take<uint8_t>() < 240 ? in.take<uint8_t>() : in.take<uint32_t>();
     }
     scene->mNumMeshes = 1;
-    scene->mMeshes = new aiMesh*[1]{m};
+    scene->mMeshes = new aiMesh* [1] { m };
     return scene;
 }
 

@@ -4,10 +4,9 @@
 // may write, so AddressSanitizer reports any write outside it.
 #include <vector>
 
+#include "fuzz_input.h"
 #include <marzipan/gfx.h>
 #include <marzipan/gfx3d.h>
-
-#include "fuzz_input.h"
 
 namespace {
 
@@ -48,15 +47,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t colour = in.take<uint32_t>();
         auto i32 = [&in] { return in.take<int32_t>(); };
         switch (op % 16) {
-            case 0: gfx_putpixel(dest, i32(), i32(), colour); break;
-            case 1: gfx_hline(dest, i32(), i32(), i32(), colour); break;
-            case 2: gfx_fillrect(dest, i32(), i32(), i32(), i32(), colour); break;
-            case 3: gfx_line(dest, i32(), i32(), i32(), i32(), colour); break;
-            case 4: gfx_rect(dest, i32(), i32(), i32(), i32(), colour); break;
-            case 5: gfx_circle(dest, i32(), i32(), i32(), colour); break;
-            case 6: gfx_fillcircle(dest, i32(), i32(), i32(), colour); break;
-            case 7: gfx_tri(dest, i32(), i32(), i32(), i32(), i32(), i32(), colour); break;
-            case 8: gfx_filltri(dest, i32(), i32(), i32(), i32(), i32(), i32(), colour); break;
+            case 0:
+                gfx_putpixel(dest, i32(), i32(), colour);
+                break;
+            case 1:
+                gfx_hline(dest, i32(), i32(), i32(), colour);
+                break;
+            case 2:
+                gfx_fillrect(dest, i32(), i32(), i32(), i32(), colour);
+                break;
+            case 3:
+                gfx_line(dest, i32(), i32(), i32(), i32(), colour);
+                break;
+            case 4:
+                gfx_rect(dest, i32(), i32(), i32(), i32(), colour);
+                break;
+            case 5:
+                gfx_circle(dest, i32(), i32(), i32(), colour);
+                break;
+            case 6:
+                gfx_fillcircle(dest, i32(), i32(), i32(), colour);
+                break;
+            case 7:
+                gfx_tri(dest, i32(), i32(), i32(), i32(), i32(), i32(), colour);
+                break;
+            case 8:
+                gfx_filltri(dest, i32(), i32(), i32(), i32(), i32(), i32(), colour);
+                break;
             case 9: {
                 const gfx3d_tvertex a = corner(in), b = corner(in), c = corner(in);
                 gfx3d_gouraud_tri(dest, z, a, b, c, colour);
@@ -88,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 gfx_rotateimage(canvas.data(), &texture, cx, cy, angle, scale);
                 break;
             }
-            case 15: gfx_drawimage(dest, &texture, i32(), i32()); break;
+            case 15:
+                gfx_drawimage(dest, &texture, i32(), i32());
+                break;
         }
     }
     return 0;

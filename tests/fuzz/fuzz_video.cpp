@@ -2,9 +2,8 @@
 // wraps: the player writes only inside its canvas and returns from every step.
 #include <vector>
 
-#include <marzipan/video.h>
-
 #include "fuzz_input.h"
+#include <marzipan/video.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kCanvas = VIDEO_CANVAS_SIDE * VIDEO_CANVAS_STRIDE;
