@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,10 +27,13 @@ struct FuzzInput {
     bool empty() const { return n == 0; }
 };
 
-// The loaders take file names: each input is written to one file per fuzzing process.
+// The loaders take file names: each input is written to one file per fuzzing process (one stem
+// per target), removed when the process ends.
 inline const std::string& fuzz_file(const char* stem) {
     static const std::string path =
         "/tmp/marzipan_fuzz_" + std::string(stem) + "_" + std::to_string(getpid());
+    static const int removed_at_exit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removed_at_exit;
     return path;
 }
 
