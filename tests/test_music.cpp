@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 
 using Frame = wav_frame;
 
+std::string le32(uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
+}
+
 std::string read_text(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -92,9 +97,19 @@ class Music : public testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(Music, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
+// Chunks behind the samples that SDL_mixer's own parser would read: a sampler chunk whose loop
+// count runs far past its end once crashed the demo, and a tag list whose entry sizes do the
+// same. The player hands SDL_mixer only the checked format and the samples.
+struct PlayableCase {
+    const char* name;
+    std::string after;
+};
+
+class PlayableMusic : public Music, public testing::WithParamInterface<PlayableCase> {};
+
+TEST_P(PlayableMusic, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
     const std::vector<Frame> tune = test_tune(8820);  // 0.2 s
-    write_wav(dir / "assets" / "marzipan.wav", tune);
+    write_wav(dir / "assets" / "marzipan.wav", tune, 2, 44100, GetParam().after);
     const ProbeRun run = run_probe(dir, 1000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
@@ -115,6 +130,18 @@ TEST_F(Music, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
             << got.right << " for " << want.left << "," << want.right;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayableMusic,
+    testing::Values(
+        PlayableCase{"plain", ""},
+        PlayableCase{"sampler_chunk_claiming_2147483632_loops",
+                     "smpl" + le32(36) + le32(0) + le32(0) + le32(22675) + le32(60) + le32(0) +
+                         le32(0) + le32(0) + le32(0x7FFFFFF0) + le32(0)},
+        PlayableCase{"sampler_chunk_shorter_than_its_header", "smpl" + le32(4) + le32(0xFFFFFFFF)},
+        PlayableCase{"tag_list_entry_claiming_2_gb",
+                     "LIST" + le32(16) + "INFO" + "INAM" + le32(0x7FFFFFFF) + "abcd"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenCase {
     const char* name;

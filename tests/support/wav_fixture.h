@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 struct wav_frame {
@@ -23,10 +24,11 @@ inline std::vector<wav_frame> test_tune(int frames) {
     return tune;
 }
 
-// 16-bit PCM at `rate` Hz, stereo or (channels 1) the left values alone; the host is
-// little-endian, as WAV is. Creates the file's directory.
+// 16-bit PCM at `rate` Hz, stereo or (channels 1) the left values alone, with `after` (whole
+// chunks) behind the samples; the host is little-endian, as WAV is. Creates the file's
+// directory.
 inline void write_wav(const std::filesystem::path& file, const std::vector<wav_frame>& frames,
-                      int channels = 2, uint32_t rate = 44100) {
+                      int channels = 2, uint32_t rate = 44100, const std::string& after = "") {
     auto put = [](std::ofstream& out, uint32_t v, int bytes) {
         out.write(reinterpret_cast<const char*>(&v), bytes);
     };
@@ -34,7 +36,7 @@ inline void write_wav(const std::filesystem::path& file, const std::vector<wav_f
     std::ofstream out(file, std::ios::binary);
     const auto data_bytes = static_cast<uint32_t>(frames.size() * 2 * channels);
     out.write("RIFF", 4);
-    put(out, 36 + data_bytes, 4);
+    put(out, 36 + data_bytes + static_cast<uint32_t>(after.size()), 4);
     out.write("WAVEfmt ", 8);
     put(out, 16, 4);
     put(out, 1, 2);  // PCM
@@ -49,4 +51,5 @@ inline void write_wav(const std::filesystem::path& file, const std::vector<wav_f
         put(out, static_cast<uint16_t>(f.left), 2);
         if (channels == 2) put(out, static_cast<uint16_t>(f.right), 2);
     }
+    out << after;
 }
