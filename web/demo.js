@@ -26,7 +26,7 @@
     const overlay = document.getElementById('overlay');
 
     // What the page is doing, for anyone inspecting it (the tests do).
-    const state = (window.marzipan = { phase: 'loading', frames: 0, audio: null });
+    const state = (window.marzipan = { phase: 'loading', frames: 0, ticks: 0, audio: null });
 
     // The canvas at the largest whole multiple of 640 x 360 device pixels that fits the window.
     function fit() {
@@ -175,6 +175,7 @@
         // suspended until the click resumes it.
         const AudioContextClass = window.AudioContext || window.webkitAudioContext;
         const audio = AudioContextClass ? new AudioContextClass() : null;
+        state.audioContext = audio;
         const loading = Promise.all([loadDemo(), audio ? loadMusic(audio) : null]);
         loading.then(() => {
             if (state.phase === 'loading') {
@@ -202,6 +203,7 @@
             state.phase = 'running';
             const frame = () => {
                 const ticks = Math.floor(performance.now() - origin) >>> 0;
+                state.ticks = ticks;
                 module._web_frame(ticks);
                 present(module);
                 state.frames++;
