@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The frame function's cost in the browser against the native build's, measured in one run:
 the page's timing mode (performance.now() around each call, median over the frames) in headless
-Chromium and the native frame_cost_native over the same tick counts, alternately, ROUNDS times.
+Chromium and the native frame_cost_native over the same tick counts, alternately, ROUNDS
+times (5 unless the environment says otherwise).
 A measurement to read, not a test: wall times on a shared machine vary.
 
     MARZIPAN_WEB_DIR=build-web/web MARZIPAN_BUILD_DIR=build tests/web/frame_cost.py [FRAMES]"""
@@ -19,7 +20,7 @@ from browser import Browser, StaticServer  # noqa
 WEB_DIR = Path(os.environ.get("MARZIPAN_WEB_DIR", "build-web/web"))
 BUILD_DIR = Path(os.environ.get("MARZIPAN_BUILD_DIR", "build"))
 NATIVE = BUILD_DIR / "tests" / "frame_cost_native"
-ROUNDS = 3
+ROUNDS = int(os.environ.get("ROUNDS", "5"))
 START, STEP = 1000, 16
 
 
@@ -44,7 +45,10 @@ def main():
     print(f"frames per run: {frames}, rounds: {ROUNDS}")
     print(f"browser median per round (ms): {', '.join(f'{v:.3f}' for v in browser)}")
     print(f"native median per round (ms):  {', '.join(f'{v:.3f}' for v in native)}")
-    print(f"browser {b:.3f} ms, native {n:.3f} ms, ratio {b / n:.2f}")
+    print(f"median of rounds: browser {b:.3f} ms, native {n:.3f} ms, ratio {b / n:.2f}")
+    # The quietest round of each side: the least disturbed by other work on the machine.
+    print(f"best round: browser {min(browser):.3f} ms, native {min(native):.3f} ms, "
+          f"ratio {min(browser) / min(native):.2f}")
 
 
 if __name__ == "__main__":
