@@ -22,6 +22,10 @@ constexpr std::array<uint32_t, 256> make_crc_table() {
 }
 constexpr std::array<uint32_t, 256> kCrcTable = make_crc_table();
 
+uint32_t le_u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 // A read position inside the given bytes; every read first checks that enough bytes are left.
 struct reader {
     const uint8_t* at;
@@ -36,8 +40,7 @@ struct reader {
     }
     bool u32(uint32_t* v) {
         if (!has(4)) return false;
-        const uint8_t* p = take(4);
-        *v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        *v = le_u32(take(4));
         return true;
     }
     bool i32(int32_t* v) {
@@ -47,10 +50,6 @@ struct reader {
         return true;
     }
 };
-
-uint32_t le_u32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 double le_f64(const uint8_t* p) {
     const uint64_t bits = uint64_t(le_u32(p)) | uint64_t(le_u32(p + 4)) << 32;
@@ -200,14 +199,22 @@ void fill_grey(const entry& e, const arrays& a, const pack_grey_slot& slot) {
 
 const char* pack_status_text(pack_status status) {
     switch (status) {
-        case pack_status::ok: return "ok";
-        case pack_status::truncated: return "truncated";
-        case pack_status::bad_magic: return "not an asset pack";
-        case pack_status::bad_version: return "unsupported format version";
-        case pack_status::bad_size: return "bytes after the end of the pack";
-        case pack_status::bad_checksum: return "checksum mismatch";
-        case pack_status::corrupt: return "corrupt entry";
-        case pack_status::out_of_memory: return "out of memory";
+        case pack_status::ok:
+            return "ok";
+        case pack_status::truncated:
+            return "truncated";
+        case pack_status::bad_magic:
+            return "not an asset pack";
+        case pack_status::bad_version:
+            return "unsupported format version";
+        case pack_status::bad_size:
+            return "bytes after the end of the pack";
+        case pack_status::bad_checksum:
+            return "checksum mismatch";
+        case pack_status::corrupt:
+            return "corrupt entry";
+        case pack_status::out_of_memory:
+            return "out of memory";
     }
     return "unknown status";
 }

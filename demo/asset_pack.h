@@ -60,13 +60,13 @@ struct pack_slots {
 
 enum class pack_status {
     ok,
-    truncated,       // shorter than its header or its body size says
-    bad_magic,       // not an asset pack
-    bad_version,     // another format version
-    bad_size,        // longer than its body size says
-    bad_checksum,    // the body's CRC-32 differs
-    corrupt,         // an entry's kind, name, sizes or face indices are impossible
-    out_of_memory,   // a record's arrays could not be allocated
+    truncated,      // shorter than its header or its body size says
+    bad_magic,      // not an asset pack
+    bad_version,    // another format version
+    bad_size,       // longer than its body size says
+    bad_checksum,   // the body's CRC-32 differs
+    corrupt,        // an entry's kind, name, sizes or face indices are impossible
+    out_of_memory,  // a record's arrays could not be allocated
 };
 
 // A short lower-case reason for a status ("truncated", "checksum mismatch", ...).

@@ -52,8 +52,8 @@ void put_mesh(std::vector<uint8_t>* out, const char* name, const gfx3d_mesh& m) 
     put_u32(out, static_cast<uint32_t>(texture_bytes));
     for (uint32_t i = 0; i < m.vertex_count; i++) {
         const gfx3d_vertex& v = m.vertices[i];
-        for (double d : {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
-                         v.normal.z})
+        for (double d :
+             {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z})
             put_f64(out, d);
         put_u32(out, static_cast<uint32_t>(v.u));
         put_u32(out, static_cast<uint32_t>(v.v));

@@ -8,11 +8,11 @@
 
 namespace {
 const pack_mesh_slot kMeshes[] = {
-    {"cake0", &cake0},   {"cake1", &cake1},   {"cake2", &cake2},   {"cake3", &cake3},
-    {"cake4", &cake4},   {"cake5", &cake5},   {"shark0", &shark0}, {"shark1", &shark1},
-    {"shark2", &shark2}, {"shark3", &shark3}, {"shark4", &shark4}, {"shark5", &shark5},
-    {"mcake0", &mcake0}, {"mcake1", &mcake1}, {"mcake2", &mcake2}, {"mcake3", &mcake3},
-    {"mcake4", &mcake4}, {"mcake5", &mcake5}, {"crt0", &crt0},     {"crt1", &crt1},
+    {"cake0", &cake0},   {"cake1", &cake1},   {"cake2", &cake2},    {"cake3", &cake3},
+    {"cake4", &cake4},   {"cake5", &cake5},   {"shark0", &shark0},  {"shark1", &shark1},
+    {"shark2", &shark2}, {"shark3", &shark3}, {"shark4", &shark4},  {"shark5", &shark5},
+    {"mcake0", &mcake0}, {"mcake1", &mcake1}, {"mcake2", &mcake2},  {"mcake3", &mcake3},
+    {"mcake4", &mcake4}, {"mcake5", &mcake5}, {"crt0", &crt0},      {"crt1", &crt1},
     {"crt2", &crt2},     {"crtscr", &crtscr}, {"crtscr2", &crtscr2}};
 const pack_grey_slot kGreys[] = {{"font", &font, &font_width, &font_height}};
 }  // namespace

@@ -40,7 +40,8 @@ bool same_records(const gfx3d_mesh& a, const gfx3d_mesh& b) {
         return false;
     if (a.face_count && std::memcmp(a.faces, b.faces, a.face_count * sizeof(gfx3d_face)) != 0)
         return false;
-    const size_t texture_bytes = a.texture.data ? size_t(a.texture.width) * a.texture.height * 4 : 0;
+    const size_t texture_bytes =
+        a.texture.data ? size_t(a.texture.width) * a.texture.height * 4 : 0;
     return texture_bytes == 0 || std::memcmp(a.texture.data, b.texture.data, texture_bytes) == 0;
 }
 
@@ -61,8 +62,8 @@ struct Records {
     std::vector<uint8_t> font_bytes{0, 1, 2, 3, 4, 255};
 
     gfx3d_mesh quad{4, quad_vertices.data(), quad_scratch.data(), 2, quad_faces.data(), {}};
-    gfx3d_mesh screen{3,  screen_vertices.data(), screen_scratch.data(), 1, screen_faces.data(),
-                      {texels.data(), 2, 1}};
+    gfx3d_mesh screen{3, screen_vertices.data(), screen_scratch.data(),
+                      1, screen_faces.data(),    {texels.data(), 2, 1}};
     uint8_t* font_data = font_bytes.data();
     int32_t font_w = 3, font_h = 2;
 
@@ -77,9 +78,9 @@ constexpr size_t kCake = 24;                              // entry kind
 constexpr size_t kCakeCounts = kCake + 8 + 5;             // vertex count, face count
 constexpr size_t kCakeFaces = kCakeCounts + 20 + 4 * 56;  // first face
 constexpr size_t kScreen = kCakeFaces + 2 * 12;
-constexpr size_t kScreenTexture = kScreen + 8 + 6 + 8;    // width, height, texture bytes
+constexpr size_t kScreenTexture = kScreen + 8 + 6 + 8;  // width, height, texture bytes
 constexpr size_t kFont = kScreen + 8 + 6 + 20 + 3 * 56 + 12 + 8;
-constexpr size_t kFontSize = kFont + 8 + 4;               // width, height
+constexpr size_t kFontSize = kFont + 8 + 4;  // width, height
 constexpr size_t kPackBytes = kFontSize + 8 + 6;
 
 std::vector<uint8_t> fixture_pack() {
@@ -120,9 +121,10 @@ struct Targets {
         return s;
     }
     bool untouched() const {
-        return cake.vertex_count == 1 && cake.vertices == &sentinel_vertex && cake.faces == nullptr &&
-               screen.vertices == nullptr && screen.texture.data == nullptr &&
-               font == &sentinel_byte && font_w == 1 && font_h == 1;
+        return cake.vertex_count == 1 && cake.vertices == &sentinel_vertex &&
+               cake.faces == nullptr && screen.vertices == nullptr &&
+               screen.texture.data == nullptr && font == &sentinel_byte && font_w == 1 &&
+               font_h == 1;
     }
     ~Targets() {
         if (!loaded) return;
@@ -206,8 +208,8 @@ TEST(AssetPack, OverwrittenBytesNeverReadOutOfBounds) {
             accepted++;
             for (const gfx3d_mesh* m : {&t.cake, &t.screen})
                 for (uint32_t j = 0; j < m->face_count; j++)
-                    ASSERT_TRUE(m->faces[j].a < m->vertex_count && m->faces[j].b < m->vertex_count &&
-                                m->faces[j].c < m->vertex_count);
+                    ASSERT_TRUE(m->faces[j].a < m->vertex_count &&
+                                m->faces[j].b < m->vertex_count && m->faces[j].c < m->vertex_count);
         }
     }
     EXPECT_GT(accepted, 0);  // value bytes (coordinates, texels) may take any value
@@ -219,7 +221,9 @@ struct BadPack {
     pack_status expected;
 };
 
-void PrintTo(const BadPack& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadPack& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadPacks : public testing::TestWithParam<BadPack> {};
 
@@ -303,14 +307,14 @@ const BadPack kBadPacks[] = {
          reseal(b);
      },
      pack_status::corrupt},
-    {"more_entries_than_stored",
-     [](std::vector<uint8_t>& b) { b.resize(kFont), reseal(b); }, pack_status::corrupt},
-    {"more_entries_than_records",
-     [](std::vector<uint8_t>& b) { put_u32(b, 12, 4), reseal(b); }, pack_status::corrupt},
-    {"entry_count_huge",
-     [](std::vector<uint8_t>& b) { put_u32(b, 12, 0xFFFFFFFF), reseal(b); }, pack_status::corrupt},
-    {"bytes_after_the_last_entry",
-     [](std::vector<uint8_t>& b) { put_u32(b, 12, 2), reseal(b); }, pack_status::corrupt},
+    {"more_entries_than_stored", [](std::vector<uint8_t>& b) { b.resize(kFont), reseal(b); },
+     pack_status::corrupt},
+    {"more_entries_than_records", [](std::vector<uint8_t>& b) { put_u32(b, 12, 4), reseal(b); },
+     pack_status::corrupt},
+    {"entry_count_huge", [](std::vector<uint8_t>& b) { put_u32(b, 12, 0xFFFFFFFF), reseal(b); },
+     pack_status::corrupt},
+    {"bytes_after_the_last_entry", [](std::vector<uint8_t>& b) { put_u32(b, 12, 2), reseal(b); },
+     pack_status::corrupt},
     {"font_height_huge",
      [](std::vector<uint8_t>& b) { put_u32(b, kFontSize + 4, 0x7FFFFFFF), reseal(b); },
      pack_status::corrupt},
@@ -406,8 +410,8 @@ TEST_F(DemoPack, LoadedPackDrawsTheSameFrameAsTheAssetFiles) {
     scrlval = 0.0;
     demo_timeline pack_timeline;
     for (uint32_t k = 0; k < 3; k++) demo_frame(from_pack.data(), &pack_timeline, 5000 + 16 * k);
-    EXPECT_TRUE(std::equal(from_files.begin(), from_files.begin() + GFX_FRAME_PIXELS,
-                           from_pack.begin()));
+    EXPECT_TRUE(
+        std::equal(from_files.begin(), from_files.begin() + GFX_FRAME_PIXELS, from_pack.begin()));
     EXPECT_NE(from_pack, plasma_only(5032));
 }
 

@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
     std::sort(ms.begin(), ms.end());
     const size_t mid = ms.size() / 2;
     const double median = ms.size() % 2 ? ms[mid] : (ms[mid - 1] + ms[mid]) / 2;
-    std::printf("{\"frames\": %ld, \"median_ms\": %.4f, \"mean_ms\": %.4f}\n", frames, median, mean);
+    std::printf("{\"frames\": %ld, \"median_ms\": %.4f, \"mean_ms\": %.4f}\n", frames, median,
+                mean);
     return 0;
 }
