@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "asset_pack.h"
+#include "child_process.h"
 #include "demo_pack.h"
 #include "frame.h"
 #include "plasma.h"
@@ -342,7 +344,7 @@ void release_demo_records() {
     scroller_build_strip(message);  // no font: releases the strip
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
+std::vector<uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -362,7 +364,7 @@ class DemoPack : public testing::Test {
 
 // The pack the build bakes holds the very records the native loaders fill from the asset files.
 TEST_F(DemoPack, BuildsPackEqualsTheNativeLoadersRecords) {
-    const std::vector<uint8_t> pack = read_file(std::string(BUILD_DIR) + "/assets/marzipan.pack");
+    const std::vector<uint8_t> pack = read_bytes(std::string(BUILD_DIR) + "/assets/marzipan.pack");
     ASSERT_GT(pack.size(), kPackHeaderSize) << "no pack in " << BUILD_DIR << "/assets";
 
     const pack_slots demo = demo_pack_slots();
@@ -403,7 +405,7 @@ TEST_F(DemoPack, LoadedPackDrawsTheSameFrameAsTheAssetFiles) {
     for (uint32_t k = 0; k < 3; k++) demo_frame(from_files.data(), &files_timeline, 5000 + 16 * k);
     release_demo_records();
 
-    const std::vector<uint8_t> pack = read_file(std::string(BUILD_DIR) + "/assets/marzipan.pack");
+    const std::vector<uint8_t> pack = read_bytes(std::string(BUILD_DIR) + "/assets/marzipan.pack");
     testing::internal::CaptureStdout();
     EXPECT_TRUE(demo_load_pack(pack.data(), pack.size(), "marzipan.pack"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -416,7 +418,7 @@ TEST_F(DemoPack, LoadedPackDrawsTheSameFrameAsTheAssetFiles) {
 }
 
 TEST_F(DemoPack, RefusedPackPrintsOneLineAndDrawsWithoutAssets) {
-    std::vector<uint8_t> pack = read_file(std::string(BUILD_DIR) + "/assets/marzipan.pack");
+    std::vector<uint8_t> pack = read_bytes(std::string(BUILD_DIR) + "/assets/marzipan.pack");
     ASSERT_GT(pack.size(), 1000u);
     pack[pack.size() / 2] ^= 0x10;
     testing::internal::CaptureStdout();
@@ -443,6 +445,50 @@ TEST_F(DemoPack, EmptyPackIsOneLineToo) {
     EXPECT_FALSE(demo_load_pack(nullptr, 0, "marzipan.pack"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "marzipan.pack: truncated; drawing without models, pictures and font\n");
+}
+
+// ---- The baker, as the build runs it
+// -------------------------------------------------------------
+
+TEST(BakeTool, WritesThePackTheBuildWrote) {
+    const std::string dir = make_temp_dir();
+    const child_result r = run_child({BAKE_BINARY, dir + "/again.pack"}, {}, BUILD_DIR, 120000);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(read_file(dir + "/again.pack") ==
+                read_file(std::string(BUILD_DIR) + "/assets/marzipan.pack"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BakeTool, WritesNothingWhenALoaderLeavesARecordEmpty) {
+    const std::string dir = make_temp_dir();  // no assets at all
+    const child_result r = run_child({BAKE_BINARY, dir + "/out.pack"}, {}, dir, 120000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bake: record 'cake0' is empty after loading ./assets\n");
+    EXPECT_NE(r.out.find("obj import failed"), std::string::npos);  // the loaders' own lines
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.pack"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BakeTool, BadCommandLinesAreUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{}, "bake: expected one argument, the output file (try --help)\n"},
+        {{"a.pack", "b.pack"}, "bake: expected one argument, the output file (try --help)\n"},
+        {{"--out"}, "bake: unknown option --out (try --help)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{BAKE_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const child_result r = run_child(argv, {}, BUILD_DIR, 30000);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    const child_result help = run_child({BAKE_BINARY, "--help"}, {}, BUILD_DIR, 30000);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: bake OUTPUT\n", 0), 0u);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ import zlib
 
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
 
-# A closed network: nothing of Chromium's may reach out, and as root it needs --no-sandbox.
+# A closed network: nothing of Chromium's may reach out. The sandbox is off: it cannot start as
+# root, nor in containers without user namespaces, and the browser only loads the local page.
 CHROMIUM_FLAGS = [
     "--headless",
     "--disable-gpu",
@@ -30,7 +31,8 @@ CHROMIUM_FLAGS = [
     "--disable-sync",
     "--disable-extensions",
     "--mute-audio",
-] + (["--no-sandbox"] if os.geteuid() == 0 else [])
+    "--no-sandbox",
+]
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):

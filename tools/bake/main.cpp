@@ -9,6 +9,7 @@
 #include "cli_args.h"
 #include "demo_pack.h"
 #include "frame.h"
+#include "frame_files.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -26,20 +27,6 @@ const char* first_empty_record(const pack_slots& slots) {
     for (size_t k = 0; k < slots.grey_count; k++)
         if (!*slots.greys[k].data) return slots.greys[k].name;
     return nullptr;
-}
-
-// Written under a temporary name and renamed, so a failed write leaves no partial pack.
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".part";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 }  // namespace
 
