@@ -19,6 +19,7 @@
     const HEIGHT = 360;
     const FRAME_BYTES = WIDTH * HEIGHT * 4;
     const MUSIC_GAIN = 0.5;
+    const MUSIC_RATE = 48000;  // Opus decodes at 48 kHz
     const MAX_U32 = 4294967295;
 
     const canvas = document.getElementById('screen');
@@ -131,14 +132,16 @@
     }
 
     // The music, decoded, with its loop points in seconds; null (after one line in the console)
-    // when it cannot be had: the demo then runs in silence.
-    async function loadMusic(audio) {
+    // when it cannot be had: the demo then runs in silence. It decodes in an offline context,
+    // which needs no click; the buffer then plays in the context the click makes.
+    async function loadMusic() {
         try {
             const response = await fetch('music.json');
             if (!response.ok) throw new Error(`music.json: HTTP ${response.status}`);
             const info = await response.json();
             const bytes = await fetchBytes(info.file);
-            const buffer = await audio.decodeAudioData(bytes.buffer);
+            const decoder = new OfflineAudioContext(2, 1, MUSIC_RATE);
+            const buffer = await decoder.decodeAudioData(bytes.buffer);
             return { buffer, loopStart: info.loopStart, loopEnd: info.loopEnd };
         } catch (error) {
             console.log(`music: ${error.message || error}; playing without sound`);
@@ -171,12 +174,7 @@
     }
 
     function runInteractive() {
-        // Created before the click so that the music decodes while the page loads; it stays
-        // suspended until the click resumes it.
-        const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-        const audio = AudioContextClass ? new AudioContextClass() : null;
-        state.audioContext = audio;
-        const loading = Promise.all([loadDemo(), audio ? loadMusic(audio) : null]);
+        const loading = Promise.all([loadDemo(), window.OfflineAudioContext ? loadMusic() : null]);
         loading.then(() => {
             if (state.phase === 'loading') {
                 state.phase = 'ready';
@@ -190,7 +188,10 @@
         overlay.addEventListener('click', async () => {
             if (state.phase !== 'ready' && state.phase !== 'loading') return;
             state.phase = 'starting';
-            if (audio) audio.resume();  // inside the click, as browsers require
+            // Made inside the click, as browsers require before they play sound.
+            const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+            const audio = AudioContextClass ? new AudioContextClass() : null;
+            state.audioContext = audio;
             let module, music;
             try {
                 [module, music] = await loading;
@@ -198,7 +199,7 @@
                 return;  // already reported on the overlay
             }
             overlay.hidden = true;
-            if (music) startMusic(audio, music);
+            if (audio && music) startMusic(audio, music);
             const origin = performance.now();
             state.phase = 'running';
             const frame = () => {

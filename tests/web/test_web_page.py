@@ -264,6 +264,7 @@ class PageInBrowser(unittest.TestCase):
         self.assertFalse(b.evaluate("document.getElementById('overlay').hidden"))
         self.assertEqual(b.evaluate("window.marzipan.frames"), 0)
         self.assertIsNone(b.evaluate("window.marzipan.audio"))  # no music before the click
+        self.assertIsNone(b.evaluate("window.marzipan.audioContext || null"))
 
         b.click(400, 300)
         b.wait_for("window.marzipan.frames >= 20", 60)
@@ -282,6 +283,7 @@ class PageInBrowser(unittest.TestCase):
         later = b.evaluate("window.marzipan.ticks")
         self.assertEqual(later, int(later))
         self.assertLess(later, 120_000)
+        self.assertEqual(b.console, [])  # a good pack and music load without a word
 
     def test_canvas_is_scaled_by_whole_multiples_and_centred(self):
         self.browser.navigate(page(self.server, ""))
