@@ -21,6 +21,7 @@
     const MUSIC_GAIN = 0.5;
     const MUSIC_RATE = 48000;  // Opus decodes at 48 kHz
     const MAX_U32 = 4294967295;
+    const WITHOUT_ASSETS = 'drawing without models, pictures and font';
 
     const canvas = document.getElementById('screen');
     const context2d = canvas.getContext('2d');
@@ -51,7 +52,7 @@
         const [module, pack] = await Promise.all([
             createMarzipan(),
             fetchBytes('marzipan.pack').catch((error) => {
-                console.log(`marzipan.pack: ${error.message}; drawing without models, pictures and font`);
+                console.log(`marzipan.pack: ${error.message}; ${WITHOUT_ASSETS}`);
                 return null;
             }),
         ]);
@@ -60,6 +61,8 @@
             if (at) {
                 module.HEAPU8.set(pack, at);
                 module._web_load_pack(at, pack.length);
+            } else {
+                console.log(`marzipan.pack: out of memory; ${WITHOUT_ASSETS}`);
             }
         }
         return module;
@@ -111,6 +114,7 @@
         if (count === null || start === null || step === null) {
             target.textContent = `error: ${mode}, start and step must be whole numbers ` +
                 `(${mode} from 1, all at most ${MAX_U32})`;
+            state.phase = 'error';
             return;
         }
         const module = await loadDemo();
@@ -126,7 +130,8 @@
             const median = sorted.length % 2 ? sorted[middle]
                                              : (sorted[middle - 1] + sorted[middle]) / 2;
             const mean = times.reduce((a, b) => a + b, 0) / times.length;
-            target.textContent = JSON.stringify({ frames: count, median_ms: median, mean_ms: mean });
+            target.textContent =
+                JSON.stringify({ frames: count, median_ms: median, mean_ms: mean });
         }
         state.phase = 'done';
     }

@@ -182,7 +182,8 @@ class FramesMatchCapture(unittest.TestCase):
                 native = capture(frames, start, step, only, BUILD_DIR)
                 for k in only:
                     ticks = (start + (k - 1) * step) % 2**32
-                    web = frame_pixels(dump_dom(page(server, f"frame={k}&start={start}&step={step}")))
+                    query = f"frame={k}&start={start}&step={step}"
+                    web = frame_pixels(dump_dom(page(server, query)))
                     self.assertEqual(len(web), 4 * PIXELS)
                     total, plasma, scroller, unexplained = classify(native[k], web, ticks, h)
                     report.append(f"frame {k} (tick {ticks}): {total} differing pixels "
