@@ -1,31 +1,23 @@
-// Benchmarks: the three 3D mesh renderers on the shared bench meshes.
+// Benchmarks: the three 3D mesh renderers on procedural knots with the dragons' triangle counts
+// and, when present, on the standard meshes (bunny, dragon-48k, dragon-202k).
 //
 // Workload per frame: clear the frame and the depth buffer, then draw the mesh with the model
 // matrix identity, scaled so the mesh spans about 60% of the frame's height, turned 0.01 rad
-// per frame about y, translated to depth 2. Meshes are imported with the demo's flags.
-#include <assimp/cimport.h>
-#include <assimp/scene.h>
+// per frame about y, translated to depth 2. `coverage` is the share of the frame the last
+// frame drew. With $BENCH_PNG_DIR set, each case writes its last frame there.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_meshes.h"
+#include "bench_registry.h"
 #include <marzipan/gfx3d.h>
 
 namespace {
 
-constexpr unsigned kDemoImportFlags = 16810059;
-
-struct BenchMesh {
-    gfx3d_mesh mesh{};
-    double height = 0;  // extent along y in model units
-    bool loaded = false;
-};
-
-std::vector<uint8_t>& checker_texels() {
+gfx_image checker_texture() {
     static std::vector<uint8_t> texels = [] {
         std::vector<uint8_t> t(256 * 256 * 4);
         for (int i = 0; i < 256 * 256; i++) {
@@ -34,31 +26,7 @@ std::vector<uint8_t>& checker_texels() {
         }
         return t;
     }();
-    return texels;
-}
-
-// Imported once per file and kept for the run, with a checker texture.
-const BenchMesh& bench_mesh(const std::string& file) {
-    static std::map<std::string, BenchMesh> cache;
-    auto [it, fresh] = cache.try_emplace(file);
-    BenchMesh& b = it->second;
-    if (!fresh) return b;
-    // The environment may point elsewhere, e.g. from a worktree beside the checkout.
-    const char* dir = std::getenv("BENCH_MESH_DIR");
-    const std::string path = std::string(dir ? dir : BENCH_MESH_DIR) + "/" + file;
-    const aiScene* scene = aiImportFile(path.c_str(), kDemoImportFlags);
-    if (!scene || scene->mNumMeshes == 0) return b;
-    b.mesh.texture = {checker_texels().data(), 256, 256};
-    gfx3d_read_mesh(scene, 0, &b.mesh);
-    aiReleaseImport(scene);
-    double lo = 1e300, hi = -1e300;
-    for (uint32_t i = 0; i < b.mesh.vertex_count; i++) {
-        lo = std::min(lo, b.mesh.vertices[i].position.y);
-        hi = std::max(hi, b.mesh.vertices[i].position.y);
-    }
-    b.height = hi - lo;
-    b.loaded = b.mesh.face_count > 0;
-    return b;
+    return {texels.data(), 256, 256};
 }
 
 enum class renderer { gouraud, textured, flat };
@@ -73,13 +41,15 @@ double scale_for(renderer r, double height) {
 uint32_t frame_buffer[GFX_BUFFER_PIXELS];
 double depth_buffer[GFX_FRAME_PIXELS];
 
-void BM_mesh(benchmark::State& state, renderer r, const char* file) {
-    const BenchMesh& b = bench_mesh(file);
-    if (!b.loaded) {
-        state.SkipWithError("bench mesh not found (../shared/bench or $BENCH_MESH_DIR)");
+void BM_mesh(benchmark::State& state, renderer r, const bench_mesh* (*get)(), std::string name) {
+    const bench_mesh* b = get();
+    if (!b->loaded) {
+        state.SkipWithError("mesh could not be made or read");
         return;
     }
-    const double scale = scale_for(r, b.height);
+    gfx3d_mesh mesh = b->mesh;
+    mesh.texture = checker_texture();
+    const double scale = scale_for(r, b->height);
     int frame = 0;
     for (auto _ : state) {
         mat4 model;
@@ -93,34 +63,72 @@ void BM_mesh(benchmark::State& state, renderer r, const char* file) {
         gfx3d_clear_zbuffer(depth_buffer);
         switch (r) {
             case renderer::gouraud:
-                gfx3d_gouraud_mesh(frame_buffer, depth_buffer, b.mesh, &model, &normal,
+                gfx3d_gouraud_mesh(frame_buffer, depth_buffer, mesh, &model, &normal,
                                    {0.0, 1.0, 1.0}, 0x7E6100FF);
                 break;
             case renderer::textured:
-                gfx3d_gouraud_tex_mesh(frame_buffer, depth_buffer, b.mesh, &model, &normal,
+                gfx3d_gouraud_tex_mesh(frame_buffer, depth_buffer, mesh, &model, &normal,
                                        {0.0, 1.0, 1.0});
                 break;
             case renderer::flat:
-                gfx3d_flat_mesh(frame_buffer, depth_buffer, b.mesh, &model, 0x7E6100FF);
+                gfx3d_flat_mesh(frame_buffer, depth_buffer, mesh, &model, 0x7E6100FF);
                 break;
         }
         benchmark::DoNotOptimize(frame_buffer[0]);
         benchmark::ClobberMemory();
     }
-    state.counters["tris/s"] = benchmark::Counter(static_cast<double>(b.mesh.face_count),
+    int drawn = 0;
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++) drawn += depth_buffer[i] != GFX3D_DEPTH_CLEAR;
+    state.counters["coverage"] = double(drawn) / GFX_FRAME_PIXELS;
+    state.counters["tris/s"] = benchmark::Counter(static_cast<double>(mesh.face_count),
                                                   benchmark::Counter::kIsIterationInvariantRate,
                                                   benchmark::Counter::OneK::kIs1000);
+    if (const char* dir = std::getenv("BENCH_PNG_DIR"))
+        gfx_save_png((std::string(dir) + "/" + name + ".png").c_str(), frame_buffer);
 }
 
-#define MESH_BENCH(name, r)                                                                  \
-    BENCHMARK_CAPTURE(BM_mesh, name##_bunny, r, "bunny.obj")->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(BM_mesh, name##_dragon48k, r, "dragon-48k.obj")                        \
-        ->Unit(benchmark::kMillisecond);                                                     \
-    BENCHMARK_CAPTURE(BM_mesh, name##_dragon202k, r, "dragon-202k.obj")                      \
+const bench_mesh* knot48k_mesh() {
+    return &knot48k();
+}
+const bench_mesh* knot202k_mesh() {
+    return &knot202k();
+}
+
+#define KNOT_BENCH(name, r)                                                          \
+    BENCHMARK_CAPTURE(BM_mesh, name##_knot48k, r, knot48k_mesh, #name "_knot48k")    \
+        ->Unit(benchmark::kMillisecond);                                             \
+    BENCHMARK_CAPTURE(BM_mesh, name##_knot202k, r, knot202k_mesh, #name "_knot202k") \
         ->Unit(benchmark::kMillisecond)
 
-MESH_BENCH(gouraud, renderer::gouraud);
-MESH_BENCH(textured, renderer::textured);
-MESH_BENCH(flat, renderer::flat);
+KNOT_BENCH(gouraud, renderer::gouraud);
+KNOT_BENCH(textured, renderer::textured);
+KNOT_BENCH(flat, renderer::flat);
+
+template <const char* File>
+const bench_mesh* standard() {
+    return &standard_mesh(File);
+}
+constexpr char kBunny[] = "bunny.obj", kDragon48k[] = "dragon-48k.obj",
+               kDragon202k[] = "dragon-202k.obj";
 
 }  // namespace
+
+void register_standard_mesh_benchmarks() {
+    struct entry {
+        const char* name;
+        const char* file;
+        const bench_mesh* (*get)();
+    };
+    const entry meshes[] = {{"bunny", kBunny, standard<kBunny>},
+                            {"dragon48k", kDragon48k, standard<kDragon48k>},
+                            {"dragon202k", kDragon202k, standard<kDragon202k>}};
+    const std::pair<const char*, renderer> renderers[] = {
+        {"gouraud", renderer::gouraud}, {"textured", renderer::textured}, {"flat", renderer::flat}};
+    for (const auto& [rname, r] : renderers)
+        for (const entry& m : meshes)
+            if (standard_mesh_exists(m.file))
+                benchmark::RegisterBenchmark(
+                    (std::string("BM_mesh/") + rname + "_" + m.name).c_str(), BM_mesh, r, m.get,
+                    std::string(rname) + "_" + m.name)
+                    ->Unit(benchmark::kMillisecond);
+}

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: optimised, and
-# under AddressSanitizer + UndefinedBehaviorSanitizer. The browser build (preset web, made from
-# the optimised build's assets) is built in between; the optimised suite tests it in headless
-# Chromium. Exits non-zero on any failure.
+# under AddressSanitizer + UndefinedBehaviorSanitizer; then runs every fuzz target for 30 s
+# (preset fuzz, clang). The browser build (preset web, made from the optimised build's assets)
+# is built after the optimised one, whose suite tests it in headless Chromium. Exits non-zero on
+# any failure or fuzzer finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
-for preset in release asan; do
+for preset in release asan fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   if [ "$preset" = release ]; then

@@ -1,0 +1,45 @@
+// The one translation unit that compiles stb_image's decoder and stb_image_write's encoder,
+// every format of each, all of it static (see image_codec.h).
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <cstdio>
+
+#include "image_codec.h"
+
+namespace gfx_detail {
+
+uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* width, int* height,
+                      int channels, bool* too_large) {
+    *too_large = false;
+    std::FILE* file = filename ? std::fopen(filename, "rb") : nullptr;
+    if (!file) return nullptr;
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0, channels_in_file = 0;
+    // stbi_info_from_file leaves the file where it found it, so the decoder reads it from its start.
+    if (stbi_info_from_file(file, &w, &h, &channels_in_file)) {
+        if (w <= max_side && h <= max_side && int64_t(w) * h <= max_pixels)
+            pixels = stbi_load_from_file(file, width, height, &channels_in_file, channels);
+        else
+            *too_large = true;
+    }
+    std::fclose(file);
+    return pixels;
+}
+
+void free_decoded_image(void* pixels) {
+    stbi_image_free(pixels);
+}
+
+bool encode_png(const char* path, int width, int height, int channels, const void* samples,
+                int stride) {
+    return stbi_write_png(path, width, height, channels, samples, stride) != 0;
+}
+
+}  // namespace gfx_detail
