@@ -15,7 +15,7 @@ run_packages=(
 test_packages=(
   pkg-config libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
+  xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox chromium
   clang-14 libclang-rt-14-dev
   emscripten chromium python3
 )

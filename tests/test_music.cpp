@@ -18,55 +18,12 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/wav_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct Frame {
-    int16_t left, right;
-};
-
-// A pattern that no shift, channel swap or scaling slip can match by chance, with the extremes
-// in its first frames.
-std::vector<Frame> test_tune(int frames) {
-    std::vector<Frame> tune(frames);
-    for (int i = 0; i < frames; i++)
-        tune[i] = {static_cast<int16_t>((i * 7919) % 50001 - 25000),
-                   static_cast<int16_t>(24000 - (i * 104729) % 48001)};
-    tune[1] = {-32768, 32767};
-    tune[2] = {-1, 1};
-    tune[3] = {-3, 3};
-    return tune;
-}
-
-void put32(std::ofstream& out, uint32_t v) {
-    out.write(reinterpret_cast<const char*>(&v), 4);
-}
-void put16(std::ofstream& out, uint16_t v) {
-    out.write(reinterpret_cast<const char*>(&v), 2);
-}
-
-// 44100 Hz, 16-bit stereo PCM (the host is little-endian, as WAV is), with `after` appended
-// behind the samples (whole chunks).
-void write_wav(const fs::path& file, const std::vector<Frame>& tune, const std::string& after = "") {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    const uint32_t data_bytes = static_cast<uint32_t>(tune.size() * sizeof(Frame));
-    out.write("RIFF", 4);
-    put32(out, 36 + data_bytes + static_cast<uint32_t>(after.size()));
-    out.write("WAVEfmt ", 8);
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 2);
-    put32(out, 44100);
-    put32(out, 44100 * 4);
-    put16(out, 4);
-    put16(out, 16);
-    out.write("data", 4);
-    put32(out, data_bytes);
-    out.write(reinterpret_cast<const char*>(tune.data()), data_bytes);
-    out << after;
-}
+using Frame = wav_frame;
 
 std::string le32(uint32_t v) {
     return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
@@ -152,7 +109,7 @@ class PlayableMusic : public Music, public testing::WithParamInterface<PlayableC
 
 TEST_P(PlayableMusic, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
     const std::vector<Frame> tune = test_tune(8820);  // 0.2 s
-    write_wav(dir / "assets" / "marzipan.wav", tune, GetParam().after);
+    write_wav(dir / "assets" / "marzipan.wav", tune, 2, 44100, GetParam().after);
     const ProbeRun run = run_probe(dir, 1000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");

@@ -1,32 +1,67 @@
 #include "capture_options.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstring>
+
+#include "cli_args.h"
 
 const char* const kCaptureUsage =
     "usage: capture [options]\n"
-    "Runs the demo's frames without a window or audio, with the assets under ./assets, and\n"
-    "writes chosen frames as RGB PNG files DIR/frame_NNNNN.png (NNNNN: the frame number).\n"
-    "  --frames N        frames to run (default 1)\n"
+    "Runs the demo's frames without a window and records them: chosen frames as PNG files\n"
+    "(the default), a video file with the music (--video), or raw frames on standard output\n"
+    "(--pipe). Its own messages go to standard error.\n"
+    "\n"
+    "Frames and ticks:\n"
+    "  --frames N        frames to run (default 1; with --video or --pipe one loop of the\n"
+    "                    music, or 60 seconds without a music file)\n"
+    "  --seconds S       run S seconds (a decimal number) at the frame rate instead\n"
+    "  --fps F           frames per second, 1 to 1000 (default 60 with --video or --pipe):\n"
+    "                    frame k gets tick T + floor((k-1)*1000/F), in step with the music\n"
     "  --start-tick T    tick count of frame 1, in milliseconds (default 0)\n"
-    "  --tick-step D     milliseconds added per frame (default 16); frame k gets T + (k-1)*D,\n"
-    "                    wrapping at 2^32 like the millisecond clock\n"
+    "  --tick-step D     frame files without --fps: milliseconds added per frame (default\n"
+    "                    16), frame k gets T + (k-1)*D\n"
+    "                    (ticks wrap at 2^32 like the millisecond clock)\n"
+    "  --assets DIR      the demo's asset files (default ./assets); each one missing or\n"
+    "                    unreadable gets a line on standard error, the frames are drawn\n"
+    "                    without it\n"
+    "\n"
+    "Frame files (the default): RGB PNG files DIR/frame_NNNNN.png (NNNNN: the frame number)\n"
     "  --only K1,K2,...  write these frames (1..N)\n"
     "  --every K         write frames K, 2K, ... up to N\n"
     "                    (without --only or --every: the last frame)\n"
     "  --out DIR         directory for the files (default .; created if missing)\n"
     "  --raw             also write DIR/frame_NNNNN.rgba: the 640x360 pixels 0xRRGGBBAA as\n"
     "                    little-endian uint32, row by row\n"
-    "  --help            this text\n";
+    "\n"
+    "Video:\n"
+    "  --video FILE      FILE.mp4: H.264 (yuv420p) and AAC, playable in browsers;\n"
+    "                    FILE.mkv: the same in Matroska. The file appears when complete\n"
+    "                    (Ctrl-C stops without leaving one).\n"
+    "                    yuv420p keeps colour at half resolution (converted with BT.709\n"
+    "                    coefficients, limited range, exact rounding): use --lossless for\n"
+    "                    the exact pixels\n"
+    "  --lossless        FILE.mkv with FFV1 RGB pictures and PCM sound, whose decoded frames\n"
+    "                    equal the drawn ones bit for bit\n"
+    "  --no-audio        leave the music out (with it: the music file at half volume, looped\n"
+    "                    from the first frame, 44.1 kHz stereo)\n"
+    "  --scale K         enlarge each frame K times by whole pixels, 1 to 6 (default 3:\n"
+    "                    1920x1080, as the window shows it); also for --pipe\n"
+    "\n"
+    "Pipe:\n"
+    "  --pipe            every frame (after --scale) as packed RGB24 on standard output and\n"
+    "                    nothing else there, for example:\n"
+    "    capture --pipe --fps 60 | ffmpeg -f rawvideo -pix_fmt rgb24 -s 1920x1080 -r 60 -i - "
+    "out.mp4\n"
+    "\n"
+    "  -h, --help        this text\n";
 
 namespace {
-// A whole unsigned decimal number: digits only, no sign, no spaces, fits 32 bits.
-bool parse_number(const char* text, uint32_t* value) {
-    const char* end = text + std::strlen(text);
-    if (text == end || *text < '0' || *text > '9') return false;
-    const auto [ptr, ec] = std::from_chars(text, end, *value);
-    return ec == std::errc() && ptr == end;
+bool parse_number(const char* text, uint32_t min, uint32_t* value) {
+    int64_t v;
+    if (!cli_parse_int(text, min, UINT32_MAX, &v)) return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
 }
 
 bool parse_frame_list(const char* text, std::vector<uint32_t>* frames) {
@@ -35,7 +70,7 @@ bool parse_frame_list(const char* text, std::vector<uint32_t>* frames) {
         const char* comma = std::strchr(p, ',');
         const std::string item = comma ? std::string(p, comma) : std::string(p);
         uint32_t k;
-        if (!parse_number(item.c_str(), &k)) return false;
+        if (!parse_number(item.c_str(), 0, &k)) return false;
         frames->push_back(k);
         if (!comma) return true;
         p = comma + 1;
@@ -46,52 +81,67 @@ bool fail(std::string* error, const std::string& reason) {
     *error = reason;
     return false;
 }
-}  // namespace
 
-bool parse_capture_options(int argc, const char* const* argv, capture_options* o,
-                           std::string* error) {
-    *o = capture_options{};
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            o->help = true;
-            return true;
-        }
-        if (arg == "--raw") {
-            o->raw = true;
-            continue;
-        }
-        const bool takes_value = arg == "--frames" || arg == "--start-tick" ||
-                                 arg == "--tick-step" || arg == "--only" || arg == "--every" ||
-                                 arg == "--out";
-        if (!takes_value) return fail(error, "unknown option '" + arg + "'");
-        if (i + 1 >= argc) return fail(error, "option " + arg + " needs a value");
-        const char* value = argv[++i];
-        const std::string bad_number = "option " + arg + ": '" + value + "' is not a ";
-        if (arg == "--out") {
-            if (!*value) return fail(error, "option --out: empty directory name");
-            o->out_dir = value;
-        } else if (arg == "--only") {
-            o->only.clear();
-            if (!parse_frame_list(value, &o->only))
-                return fail(error, bad_number + "comma-separated list of frame numbers");
-        } else {
-            uint32_t n;
-            if (!parse_number(value, &n))
-                return fail(error, bad_number + "whole number from 0 to 4294967295");
-            if (arg == "--frames") {
-                if (n == 0) return fail(error, "option --frames: must be at least 1");
-                o->frames = n;
-            } else if (arg == "--every") {
-                if (n == 0) return fail(error, "option --every: must be at least 1");
-                o->every = n;
-            } else if (arg == "--start-tick") {
-                o->start_tick = n;
-            } else {
-                o->tick_step = n;
-            }
-        }
+bool ends_with(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+constexpr double kMaxSeconds = 1e7;  // some 116 days; the frame count bound comes first
+
+// Everything given on the command line, before the modes' rules are applied.
+struct given_options {
+    bool frames = false, seconds = false, fps = false, tick_step = false, pipe = false;
+    bool scale = false;
+    const char* files_option = nullptr;  // the last of --only, --every, --out, --raw
+    double seconds_value = 0;
+};
+
+bool check_modes(const given_options& g, capture_options* o, std::string* error) {
+    const bool recording = o->mode != capture_mode::files;
+    const char* mode_option = o->mode == capture_mode::video ? "--video" : "--pipe";
+    if (!o->video.empty() && g.pipe)
+        return fail(error, "options --video and --pipe exclude each other");
+    if (recording && g.files_option)
+        return fail(error, std::string("option ") + g.files_option + " is for frame files, not " +
+                               mode_option);
+    if (recording && g.tick_step)
+        return fail(error, std::string("option --tick-step is for frame files; ") + mode_option +
+                               " takes --fps");
+    if (g.fps && g.tick_step)
+        return fail(error, "options --fps and --tick-step exclude each other");
+    if (g.frames && g.seconds)
+        return fail(error, "options --frames and --seconds exclude each other");
+    if (!recording && g.scale) return fail(error, "option --scale needs --video or --pipe");
+    if (o->mode != capture_mode::video && o->lossless)
+        return fail(error, "option --lossless needs --video");
+    if (o->mode != capture_mode::video && !o->audio)
+        return fail(error, "option --no-audio needs --video");
+    if (!recording && g.seconds && !g.fps)
+        return fail(error, "option --seconds needs --fps for frame files");
+    if (o->mode == capture_mode::video) {
+        if (!ends_with(o->video, ".mp4") && !ends_with(o->video, ".mkv"))
+            return fail(error, "option --video: '" + o->video + "' does not end in .mp4 or .mkv");
+        if (o->lossless && !ends_with(o->video, ".mkv"))
+            return fail(error, "option --lossless: '" + o->video +
+                                   "' does not end in .mkv (lossless video is Matroska)");
     }
+    if (recording) {
+        if (!g.fps) o->fps = kCaptureDefaultFps;
+        if (!g.frames) o->frames = 0;  // one loop of the music, known once its file is read
+    }
+    if (g.seconds) {
+        const double frames = std::round(g.seconds_value * o->fps);
+        if (frames < 1)
+            return fail(error, "option --seconds: shorter than one frame at " +
+                                   std::to_string(o->fps) + " fps");
+        if (frames > UINT32_MAX) return fail(error, "option --seconds: more than 2^32 frames");
+        o->frames = static_cast<uint32_t>(frames);
+    }
+    return true;
+}
+
+bool check_frame_choice(capture_options* o, std::string* error) {
     if (!o->only.empty() && o->every)
         return fail(error, "options --only and --every exclude each other");
     for (uint32_t k : o->only)
@@ -105,6 +155,92 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
     o->only.erase(std::unique(o->only.begin(), o->only.end()), o->only.end());
     return true;
 }
+}  // namespace
+
+bool parse_capture_options(int argc, const char* const* argv, capture_options* o,
+                           std::string* error) {
+    *o = capture_options{};
+    given_options g;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (cli_is_help(argv[i])) {
+            o->help = true;
+            return true;
+        }
+        if (arg == "--raw") {
+            o->raw = true;
+            g.files_option = argv[i];
+            continue;
+        }
+        if (arg == "--pipe") {
+            o->mode = capture_mode::pipe;
+            g.pipe = true;
+            continue;
+        }
+        if (arg == "--lossless" || arg == "--no-audio") {
+            (arg == "--lossless" ? o->lossless : o->audio) = arg == "--lossless";
+            continue;
+        }
+        const bool takes_value = arg == "--frames" || arg == "--start-tick" ||
+                                 arg == "--tick-step" || arg == "--only" || arg == "--every" ||
+                                 arg == "--out" || arg == "--seconds" || arg == "--fps" ||
+                                 arg == "--video" || arg == "--scale" || arg == "--assets";
+        if (!takes_value) return fail(error, "unknown option '" + arg + "'");
+        if (i + 1 >= argc) return fail(error, "option " + arg + " needs a value");
+        const char* value = argv[++i];
+        const std::string bad_number = "option " + arg + ": '" + value + "' is not a ";
+        if (arg == "--out" || arg == "--only" || arg == "--every") g.files_option = argv[i - 1];
+        if (arg == "--out") {
+            if (!*value) return fail(error, "option --out: empty directory name");
+            o->out_dir = value;
+        } else if (arg == "--assets") {
+            if (!*value) return fail(error, "option --assets: empty directory name");
+            o->assets = value;
+            o->assets_given = true;
+        } else if (arg == "--video") {
+            if (!*value) return fail(error, "option --video: empty file name");
+            o->video = value;
+            o->mode = capture_mode::video;
+        } else if (arg == "--only") {
+            o->only.clear();
+            if (!parse_frame_list(value, &o->only))
+                return fail(error, bad_number + "comma-separated list of frame numbers");
+        } else if (arg == "--seconds") {
+            if (!cli_parse_decimal(value, 0, kMaxSeconds, &g.seconds_value) || g.seconds_value <= 0)
+                return fail(error, bad_number + "number of seconds above 0");
+            g.seconds = true;
+        } else if (arg == "--fps") {
+            if (!parse_number(value, 1, &o->fps) || o->fps > 1000)
+                return fail(error, bad_number + "whole number from 1 to 1000");
+            g.fps = true;
+        } else if (arg == "--scale") {
+            uint32_t k;
+            if (!parse_number(value, 1, &k) || k > 6)
+                return fail(error, bad_number + "whole number from 1 to 6");
+            o->scale = static_cast<int>(k);
+            g.scale = true;
+        } else {
+            uint32_t n;
+            if (!parse_number(value, 0, &n))
+                return fail(error, bad_number + "whole number from 0 to 4294967295");
+            if (arg == "--frames") {
+                if (n == 0) return fail(error, "option --frames: must be at least 1");
+                o->frames = n;
+                g.frames = true;
+            } else if (arg == "--every") {
+                if (n == 0) return fail(error, "option --every: must be at least 1");
+                o->every = n;
+            } else if (arg == "--start-tick") {
+                o->start_tick = n;
+            } else {
+                o->tick_step = n;
+                g.tick_step = true;
+            }
+        }
+    }
+    if (!check_modes(g, o, error)) return false;
+    return o->mode != capture_mode::files || check_frame_choice(o, error);
+}
 
 bool capture_writes_frame(const capture_options& o, uint32_t k) {
     if (!o.only.empty()) return std::binary_search(o.only.begin(), o.only.end(), k);
@@ -113,5 +249,16 @@ bool capture_writes_frame(const capture_options& o, uint32_t k) {
 }
 
 uint32_t capture_tick(const capture_options& o, uint32_t k) {
-    return o.start_tick + (k - 1) * o.tick_step;  // unsigned: wraps modulo 2^32
+    const uint64_t n = static_cast<uint64_t>(k) - 1;
+    // Unsigned 32-bit sums and products wrap modulo 2^32 like the millisecond clock; the
+    // frame-rate quotient is taken in 64 bits first so that no frame number overflows it.
+    if (o.fps) return o.start_tick + static_cast<uint32_t>(n * 1000 / o.fps);
+    return o.start_tick + static_cast<uint32_t>(n) * o.tick_step;
+}
+
+uint32_t capture_loop_frames(uint32_t fps, uint64_t music_frames, uint32_t sample_rate) {
+    if (music_frames == 0 || sample_rate == 0) return kCaptureDefaultSeconds * fps;
+    // music_frames < 2^32 (a RIFF size) and fps <= 1000 keep the product within 64 bits.
+    const uint64_t frames = (music_frames * fps + sample_rate / 2) / sample_rate;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(frames, 1, UINT32_MAX));
 }

@@ -91,6 +91,18 @@ TEST_F(CaptureTool, FilesHoldTheDemosFrame) {
     EXPECT_EQ(differing, 0);
 }
 
+// Frame 30 of a run from tick 5000 in steps of 16 ms, drawn here after loading the build's
+// assets the way the tool loads them.
+std::vector<uint32_t> thirtieth_frame_with_assets() {
+    const fs::path here = fs::current_path();
+    fs::current_path(BUILD_DIR);
+    demo_load_assets();
+    fs::current_path(here);
+    demo_timeline tl;
+    for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
+    return std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS);
+}
+
 // With the build's assets in its working directory the tool draws the scenes: its frame equals
 // the demo's frame drawn here after loading the same assets the same way.
 TEST_F(CaptureTool, LoadsTheAssetsOfItsWorkingDirectory) {
@@ -99,28 +111,75 @@ TEST_F(CaptureTool, LoadsTheAssetsOfItsWorkingDirectory) {
         {CAPTURE_BINARY, "--frames", "30", "--start-tick", "5000", "--raw", "--out", dir_}, {},
         BUILD_DIR, 60000);
     ASSERT_EQ(r.status, 0) << r.err;
-    const fs::path here = fs::current_path();
-    fs::current_path(BUILD_DIR);
-    demo_load_assets();
-    fs::current_path(here);
-    demo_timeline tl;
-    for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
+    EXPECT_EQ(r.err, "") << "every asset is there";
     const std::vector<uint32_t> raw = read_raw(dir_ + "/frame_00030.rgba");
-    EXPECT_TRUE(raw == std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS));
+    EXPECT_TRUE(raw == thirtieth_frame_with_assets());
 }
 
 TEST_F(CaptureTool, ProgressBarOnStandardErrorForLongRuns) {
     const child_result r = capture({"--frames", "400", "--tick-step", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("400/400 frames"), std::string::npos) << r.err;
-    EXPECT_EQ(capture({"--frames", "20"}).err, "");
+    EXPECT_EQ(capture({"--frames", "20", "--assets", std::string(BUILD_DIR) + "/assets"}).err, "");
 }
 
 TEST_F(CaptureTool, HelpOnStandardOutput) {
-    const child_result r = capture({"--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("--frames N"), std::string::npos);
-    EXPECT_TRUE(files("").empty());
+    for (const char* help : {"--help", "-h"}) {
+        const child_result r = capture({"--frames", "3", help, "--bogus"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("--frames N"), std::string::npos);
+        // The one line that feeds a pipe into FFmpeg.
+        EXPECT_NE(r.out.find("capture --pipe --fps 60 | ffmpeg -f rawvideo -pix_fmt rgb24 -s "
+                             "1920x1080 -r 60 -i -"),
+                  std::string::npos);
+        EXPECT_NE(r.out.find("yuv420p keeps colour at half resolution"), std::string::npos);
+        EXPECT_TRUE(files("").empty());
+    }
+}
+
+// Assets from another directory: the same frames as with the assets in the working directory,
+// and relative output paths still relative to the working directory.
+TEST_F(CaptureTool, AssetsFromAnotherDirectory) {
+    if (!fs::is_directory(std::string(BUILD_DIR) + "/assets")) GTEST_SKIP() << "no assets built";
+    const child_result r = capture({"--frames", "30", "--start-tick", "5000", "--raw", "--out",
+                                    "shots", "--assets", std::string(BUILD_DIR) + "/assets"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(files(""), std::vector<std::string>{"shots"});
+    EXPECT_TRUE(read_raw(dir_ + "/shots/frame_00030.rgba") == thirtieth_frame_with_assets());
+}
+
+// One line on standard error for each asset file the frames go without, in loading order; the
+// demo's own import failure stays on standard output; the frames are still written.
+TEST_F(CaptureTool, NamesEachMissingOrBrokenAsset) {
+    if (!fs::is_directory(std::string(BUILD_DIR) + "/assets")) GTEST_SKIP() << "no assets built";
+    fs::create_directories(dir_ + "/a");
+    for (const char* name : {"quillon_cake.obj", "mowl_cake.obj", "purplehaj.obj", "crtscr.obj",
+                             "jarig_1.png", "crtscr2.obj", "marzipan.wav"})
+        fs::create_symlink(std::string(BUILD_DIR) + "/assets/" + name, dir_ + "/a/" + name);
+    std::ofstream(dir_ + "/a/jarig_2.png") << "not a picture";
+    fs::create_directories(dir_ + "/a/coolepicfont.png");  // a directory where the font should be
+    const child_result r = capture({"--frames", "2", "--assets", "a"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "capture: a/crt.obj: missing\n"
+              "capture: a/jarig_2.png: cannot be loaded\n"
+              "capture: a/coolepicfont.png: cannot be loaded\n");
+    EXPECT_EQ(r.out.rfind("obj import failed: ", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_EQ(files(""), (std::vector<std::string>{"a", "frame_00002.png"}));
+}
+
+// With no asset directory at all each of the nine files gets its line.
+TEST_F(CaptureTool, RunsWithoutAssets) {
+    const child_result r = capture({"--frames", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 9) << r.err;
+    EXPECT_NE(r.err.find("capture: assets/quillon_cake.obj: missing\n"), std::string::npos);
+    EXPECT_NE(r.err.find("capture: assets/coolepicfont.png: missing\n"), std::string::npos);
+    EXPECT_EQ(files(""), std::vector<std::string>{"frame_00001.png"});
 }
 
 struct RefusalCase {
@@ -152,6 +211,10 @@ const RefusalCase kRefusals[] = {
     {"OutUnderAFile", {"--out", "plainfile/sub"}, "cannot create directory"},
     {"OutIsAFile", {"--out", "plainfile"}, "cannot create directory"},
     {"OutUnwritable", {"--out", "/proc/self"}, "cannot write to directory"},
+    {"AssetsMissing", {"--assets", "nowhere"}, "option --assets: no directory 'nowhere'"},
+    {"AssetsIsAFile", {"--assets", "plainfile"}, "no directory 'plainfile'"},
+    {"MalformedNumber", {"--frames", "12x"}, "'12x' is not a whole number"},
+    {"OutOfRange", {"--frames", "99999999999"}, "'99999999999'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptureRefusal, testing::ValuesIn(kRefusals),
