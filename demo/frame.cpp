@@ -6,20 +6,6 @@
 
 uint32_t pixels[GFX_BUFFER_PIXELS];
 
-void demo_load_scenes() {
-    cake_init();
-    shark_init();
-    mcake_init();
-    crt_init();
-    crtscr_init();
-    crtscr2_init();
-}
-
-void demo_load_assets() {
-    demo_load_scenes();
-    scroller_init();
-}
-
 demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks) {
     demo_frame_info info{};
     gfx_cls(dest, 0);

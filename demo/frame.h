@@ -28,6 +28,7 @@ struct demo_frame_info {
 };
 
 // Runs the scene loaders in start-up order: cakes, shark, monitor and its two screens.
+// Defined with the file loaders (load_assets.cpp), which need assimp.
 void demo_load_scenes();
 // Loads every asset in start-up order (the scenes, then the scroller); the music is not started.
 void demo_load_assets();

@@ -1,3 +1,4 @@
+// The scene loaders: model files imported through assimp into the scenes' mesh records.
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
 
@@ -5,8 +6,6 @@
 #include <vector>
 
 #include "scenes.h"
-
-double zbuffer[GFX_FRAME_PIXELS];
 
 namespace {
 // Imported scenes live for the whole run; keeping them here leaves them reachable. The list is
@@ -26,4 +25,23 @@ void load_scene_meshes(const char* path, gfx3d_mesh* const* records, int count) 
     }
     imported_scenes().push_back(scene);
     for (int k = 0; k < count; k++) gfx3d_read_mesh(scene, k, records[k]);
+}
+
+void cake_init() { load_scene_meshes("assets/quillon_cake.obj", cake_parts, 6); }
+void mcake_init() { load_scene_meshes("assets/mowl_cake.obj", mcake_parts, 6); }
+void shark_init() { load_scene_meshes("assets/purplehaj.obj", shark_parts, 6); }
+void sheep_init() { load_scene_meshes("assets/sheep.obj", sheep_parts, 2); }
+void crt_init() { load_scene_meshes("assets/crt.obj", crt_parts, 3); }
+
+// The picture goes in first: reading the mesh scales its texel coordinates by the picture size.
+void crtscr_init() {
+    gfx3d_mesh* const screen[] = {&crtscr};
+    gfx_loadimage("assets/jarig_1.png", &crtscr.texture);
+    load_scene_meshes("assets/crtscr.obj", screen, 1);
+}
+
+void crtscr2_init() {
+    gfx3d_mesh* const screen[] = {&crtscr2};
+    gfx_loadimage("assets/jarig_2.png", &crtscr2.texture);
+    load_scene_meshes("assets/crtscr2.obj", screen, 1);
 }

@@ -1,5 +1,7 @@
 // The model scenes: two cakes, a shark, a CRT monitor with two screens, and an unscheduled sheep.
 // Loaders run once at start-up; draw functions clear the depth buffer and draw their meshes.
+// The draw functions need nothing but the engine; the loaders import model files through assimp
+// (scene_loader.cpp) and are left out where assimp is not available.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,13 @@ extern gfx3d_mesh mcake0, mcake1, mcake2, mcake3, mcake4, mcake5;
 extern gfx3d_mesh shark0, shark1, shark2, shark3, shark4, shark5;
 extern gfx3d_mesh sheep0, sheep1;
 extern gfx3d_mesh crt0, crt1, crt2, crtscr, crtscr2;
+
+// The records of each multi-part model: part k receives mesh k of the model's file.
+extern gfx3d_mesh* const cake_parts[6];
+extern gfx3d_mesh* const mcake_parts[6];
+extern gfx3d_mesh* const shark_parts[6];
+extern gfx3d_mesh* const sheep_parts[2];
+extern gfx3d_mesh* const crt_parts[3];
 
 void cake_init();
 void mcake_init();

@@ -4,11 +4,9 @@
 #include "scenes.h"
 
 gfx3d_mesh crt0, crt1, crt2, crtscr, crtscr2;
+gfx3d_mesh* const crt_parts[3] = {&crt0, &crt1, &crt2};
 
 namespace {
-gfx3d_mesh* const crt_parts[] = {&crt0, &crt1, &crt2};
-gfx3d_mesh* const crtscr_parts[] = {&crtscr};
-gfx3d_mesh* const crtscr2_parts[] = {&crtscr2};
 constexpr uint32_t crt_colours[] = {0xECECECFF, 0xEEEDD1FF, 0x636363FF};
 constexpr vec3 kLightAtViewer = {0.0, 0.0, 0.0};
 
@@ -32,19 +30,6 @@ void screen(uint32_t* dest, uint32_t ticks, double x, const gfx3d_mesh& mesh) {
     gfx3d_gouraud_tex_mesh(dest, zbuffer, mesh, &model, &normal, kLightAtViewer);
 }
 }  // namespace
-
-void crt_init() { load_scene_meshes("assets/crt.obj", crt_parts, 3); }
-
-// The picture goes in first: reading the mesh scales its texel coordinates by the picture size.
-void crtscr_init() {
-    gfx_loadimage("assets/jarig_1.png", &crtscr.texture);
-    load_scene_meshes("assets/crtscr.obj", crtscr_parts, 1);
-}
-
-void crtscr2_init() {
-    gfx_loadimage("assets/jarig_2.png", &crtscr2.texture);
-    load_scene_meshes("assets/crtscr2.obj", crtscr2_parts, 1);
-}
 
 void crtmodel(uint32_t* dest, uint32_t ticks, double x, double, double) {
     mat4 model;

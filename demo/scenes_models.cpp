@@ -7,13 +7,14 @@ gfx3d_mesh cake0, cake1, cake2, cake3, cake4, cake5;
 gfx3d_mesh mcake0, mcake1, mcake2, mcake3, mcake4, mcake5;
 gfx3d_mesh shark0, shark1, shark2, shark3, shark4, shark5;
 gfx3d_mesh sheep0, sheep1;
+double zbuffer[GFX_FRAME_PIXELS];
+
+gfx3d_mesh* const cake_parts[6] = {&cake0, &cake1, &cake2, &cake3, &cake4, &cake5};
+gfx3d_mesh* const mcake_parts[6] = {&mcake0, &mcake1, &mcake2, &mcake3, &mcake4, &mcake5};
+gfx3d_mesh* const shark_parts[6] = {&shark0, &shark1, &shark2, &shark3, &shark4, &shark5};
+gfx3d_mesh* const sheep_parts[2] = {&sheep0, &sheep1};
 
 namespace {
-gfx3d_mesh* const cake_parts[] = {&cake0, &cake1, &cake2, &cake3, &cake4, &cake5};
-gfx3d_mesh* const mcake_parts[] = {&mcake0, &mcake1, &mcake2, &mcake3, &mcake4, &mcake5};
-gfx3d_mesh* const shark_parts[] = {&shark0, &shark1, &shark2, &shark3, &shark4, &shark5};
-gfx3d_mesh* const sheep_parts[] = {&sheep0, &sheep1};
-
 constexpr uint32_t cake_colours[] = {0x7E6100FF, 0x111111FF, 0xFFFFFFFF,
                                      0xA100B1FF, 0xFFFFFFFF, 0xF4FF00FF};
 constexpr uint32_t mcake_colours[] = {0xBC5757FF, 0x7E6100FF, 0xBCBCBCFF,
@@ -43,11 +44,6 @@ void cake_scene(uint32_t* dest, uint32_t ticks, double x, double y, double z,
     draw_parts(dest, &model, {0.0, 1.0, 1.0}, parts, colours, 6);
 }
 }  // namespace
-
-void cake_init() { load_scene_meshes("assets/quillon_cake.obj", cake_parts, 6); }
-void mcake_init() { load_scene_meshes("assets/mowl_cake.obj", mcake_parts, 6); }
-void shark_init() { load_scene_meshes("assets/purplehaj.obj", shark_parts, 6); }
-void sheep_init() { load_scene_meshes("assets/sheep.obj", sheep_parts, 2); }
 
 void cakemodel(uint32_t* dest, uint32_t ticks, double x, double y, double z) {
     cake_scene(dest, ticks, x, y, z, cake_parts, cake_colours);

@@ -1,7 +1,5 @@
 #include "scroller.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -78,13 +76,6 @@ void scroller_build_strip(const char* msg) {
     }
     text = strip;
     text_size = bytes;
-}
-
-void scroller_init() {
-    int channels = 0;
-    font = stbi_load("assets/coolepicfont.png", &font_width, &font_height, &channels, 1);
-    if (!font) font_width = font_height = 0;
-    scroller_build_strip(message);
 }
 
 void scroller_frame(uint32_t* dest, uint32_t ticks) {

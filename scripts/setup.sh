@@ -17,6 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox chromium
   clang-14 libclang-rt-14-dev
+  emscripten chromium python3
 )
 
 case "${1:-test}" in

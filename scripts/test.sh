@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: optimised, and
 # under AddressSanitizer + UndefinedBehaviorSanitizer; then runs every fuzz target for 30 s
-# (preset fuzz, clang). Exits non-zero on any failure or fuzzer finding.
+# (preset fuzz, clang). The browser build (preset web, made from the optimised build's assets)
+# is built after the optimised one, whose suite tests it in headless Chromium. Exits non-zero on
+# any failure or fuzzer finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 for preset in release asan fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
+  if [ "$preset" = release ]; then
+    cmake --preset web
+    cmake --build --preset web
+  fi
   ctest --preset "$preset" --parallel 2
 done

@@ -11,7 +11,6 @@
 #include "capture_png.h"
 #include <marzipan/gfx.h>
 
-namespace {
 // Written under a temporary name and renamed, so a failed write never leaves a partial file
 // under the final name.
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -27,7 +26,6 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     }
     return true;
 }
-}  // namespace
 
 std::string frame_file_name(uint32_t k, const char* ext) {
     char name[64];

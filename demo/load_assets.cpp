@@ -1,0 +1,28 @@
+// Start-up loading from the asset files: the scene loaders and the scroller's font sheet.
+#include <stb_image.h>
+
+#include "frame.h"
+#include "scenes.h"
+#include "scroller.h"
+#include "scroller_strip.h"
+
+void scroller_init() {
+    int channels = 0;
+    font = stbi_load("assets/coolepicfont.png", &font_width, &font_height, &channels, 1);
+    if (!font) font_width = font_height = 0;
+    scroller_build_strip(message);
+}
+
+void demo_load_scenes() {
+    cake_init();
+    shark_init();
+    mcake_init();
+    crt_init();
+    crtscr_init();
+    crtscr2_init();
+}
+
+void demo_load_assets() {
+    demo_load_scenes();
+    scroller_init();
+}

@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""The browser build where a viewer meets it: the real page, served over HTTP on 127.0.0.1, in
+Debian's headless Chromium, checked against the native capture tool.
+
+Environment: MARZIPAN_WEB_DIR (the web build's page directory), MARZIPAN_BUILD_DIR (a native
+build with assets/ and tools/capture); optionally MARZIPAN_SCREENSHOT, where the screenshot
+test leaves its PNG."""
+
+import base64
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from browser import Browser, StaticServer, dump_dom, element_text, frame_pixels, read_png  # noqa
+
+WEB_DIR = Path(os.environ.get("MARZIPAN_WEB_DIR", "build-web/web"))
+BUILD_DIR = Path(os.environ.get("MARZIPAN_BUILD_DIR", "build"))
+CAPTURE = BUILD_DIR / "tools" / "capture"
+WIDTH, HEIGHT = 640, 360
+PIXELS = WIDTH * HEIGHT
+TRANSFER_LIMIT = 4_000_000
+
+
+def setUpModule():
+    for needed in (WEB_DIR / "index.html", WEB_DIR / "marzipan.wasm", CAPTURE):
+        if not needed.exists():
+            raise RuntimeError(f"{needed} is missing: build the release and web presets first")
+
+
+def capture(frames, start, step, only, cwd):
+    """{k: frame k's .rgba bytes} from the native capture tool run in `cwd`."""
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run([str(CAPTURE.resolve()), "--frames", str(frames), "--start-tick",
+                        str(start), "--tick-step", str(step), "--only",
+                        ",".join(map(str, only)), "--raw", "--out", out],
+                       cwd=cwd, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600)
+        return {k: (Path(out) / f"frame_{k:05d}.rgba").read_bytes() for k in only}
+
+
+def words(frame):
+    return struct.unpack(f"<{PIXELS}I", frame)
+
+
+def font_height():
+    """Rows of the font sheet (the scroller's band height), from the PNG's header."""
+    header = (BUILD_DIR / "assets" / "coolepicfont.png").read_bytes()[16:24]
+    return struct.unpack(">II", header)[1]
+
+
+def is_plasma_step(x, y, a, b):
+    """Both values plasma samples at a plasma position, their blue values one step apart
+    (256 wraps to 0)."""
+    if x % 4 or y % 2 or (a & 0xFFFF00FF) or (b & 0xFFFF00FF):
+        return False
+    return (((a >> 8) - (b >> 8)) % 256) in (1, 255)
+
+
+def band_top(column, ticks, h):
+    """The scroller band's top row in `column` with the native build's sine (Python's math.sin
+    is the C library's)."""
+    offset = int(math.sin(column / 80.0 - ticks / 400.0) * 16.0)
+    return 320 - h // 2 + offset
+
+
+def column_shifted(native, web, x, top, h, shift):
+    """Whether `web` shows column x's band `shift` rows off its native place, all else equal.
+    The one row the band uncovers shows what lies beneath it, which the native frame hides."""
+    native_rows = range(top, top + h)
+    web_rows = range(top + shift, top + shift + h)
+    for y in range(HEIGHT):
+        expected = None
+        if y in web_rows:
+            if y - shift in native_rows:
+                expected = native[(y - shift) * WIDTH + x]
+        elif y not in native_rows:
+            expected = native[y * WIDTH + x]
+        if expected is not None and web[y * WIDTH + x] != expected:
+            return False
+    return True
+
+
+def classify(native, web, ticks, h):
+    """Differing pixels of two frames: (total, plasma steps, scroller shifts, unexplained)."""
+    n, w = words(native), words(web)
+    differing = [i for i in range(PIXELS) if n[i] != w[i]]
+    plasma = [i for i in differing if is_plasma_step(i % WIDTH, i // WIDTH, n[i], w[i])]
+    rest = sorted(set(differing) - set(plasma))
+    scroller, unexplained = 0, 0
+    for x in sorted({i % WIDTH for i in rest}):
+        count = sum(1 for i in rest if i % WIDTH == x)
+        top = band_top(x, ticks, h)
+        if any(column_shifted(n, w, x, top, h, s) for s in (-1, 1)):
+            scroller += count
+        else:
+            unexplained += count
+    return len(differing), len(plasma), scroller, unexplained
+
+
+class Classification(unittest.TestCase):
+    """The tolerance itself: what a last-bit sine difference may move, and nothing else."""
+
+    def setUp(self):
+        self.h, self.ticks = 20, 1234
+        self.native = [self.beneath(i % WIDTH, i // WIDTH) for i in range(PIXELS)]
+        for x in range(WIDTH):
+            self.draw_band(self.native, x, band_top(x, self.ticks, self.h))
+
+    @staticmethod
+    def beneath(x, y):
+        """Plasma dots on black, as under the band."""
+        return ((x + y) % 256) << 8 if x % 4 == 0 and y % 2 == 0 else 0
+
+    def draw_band(self, frame, x, top):
+        for j in range(self.h):
+            frame[(top + j) * WIDTH + x] = 0xFFFFFF00 + j if j % 3 else 0
+
+    def pack(self, frame):
+        return struct.pack(f"<{PIXELS}I", *frame)
+
+    def test_identical_frames_have_no_difference(self):
+        self.assertEqual(classify(self.pack(self.native), self.pack(self.native), self.ticks,
+                                  self.h), (0, 0, 0, 0))
+
+    def test_plasma_one_step_is_allowed_two_are_not(self):
+        web = list(self.native)
+        web[2 * WIDTH + 4] += 0x100
+        web[4 * WIDTH + 8] = 0xFF00 if web[4 * WIDTH + 8] == 0 else web[4 * WIDTH + 8] - 0x100
+        self.assertEqual(classify(self.pack(self.native), self.pack(web), self.ticks, self.h),
+                         (2, 2, 0, 0))
+        web[6 * WIDTH + 12] += 0x200
+        self.assertEqual(classify(self.pack(self.native), self.pack(web), self.ticks, self.h)[3],
+                         1)
+
+    def test_scroller_column_one_row_off_is_allowed_two_are_not(self):
+        x = 100
+        top = band_top(x, self.ticks, self.h)
+        for shift, allowed in ((1, True), (-1, True), (2, False)):
+            web = list(self.native)
+            for y in range(top, top + self.h):
+                web[y * WIDTH + x] = self.beneath(x, y)
+            self.draw_band(web, x, top + shift)
+            total, _, scroller, unexplained = classify(self.pack(self.native), self.pack(web),
+                                                       self.ticks, self.h)
+            self.assertGreater(total, 0, shift)
+            self.assertEqual((scroller > 0, unexplained == 0), (allowed, allowed), shift)
+
+    def test_a_changed_scene_pixel_is_never_explained(self):
+        web = list(self.native)
+        web[150 * WIDTH + 301] = 0x7E610000
+        self.assertEqual(classify(self.pack(self.native), self.pack(web), self.ticks, self.h),
+                         (1, 0, 0, 1))
+
+
+def page(server, query):
+    return f"{server.url}index.html?{query}"
+
+
+class FramesMatchCapture(unittest.TestCase):
+    """Test mode's frames against the capture tool's for the same tick counts: 3D scenes to the
+    bit, plasma and scroller within one step of what the sine feeds."""
+
+    RUNS = [  # frames, start tick, tick step, frames compared
+        (2500, 0, 16, (1, 400, 1200, 1800, 2500)),
+        (300, 4294962000, 33, (300,)),  # the 32-bit tick count wraps during the run
+    ]
+
+    def test_frames(self):
+        h = font_height()
+        report = []
+        with StaticServer(WEB_DIR) as server:
+            for frames, start, step, only in self.RUNS:
+                native = capture(frames, start, step, only, BUILD_DIR)
+                for k in only:
+                    ticks = (start + (k - 1) * step) % 2**32
+                    query = f"frame={k}&start={start}&step={step}"
+                    web = frame_pixels(dump_dom(page(server, query)))
+                    self.assertEqual(len(web), 4 * PIXELS)
+                    total, plasma, scroller, unexplained = classify(native[k], web, ticks, h)
+                    report.append(f"frame {k} (tick {ticks}): {total} differing pixels "
+                                  f"(plasma {plasma}, scroller {scroller}, other {unexplained})")
+                    self.assertEqual(unexplained, 0, report[-1])
+        print("\n".join(report))
+
+    def test_bad_query_values_are_reported_in_the_element(self):
+        with StaticServer(WEB_DIR) as server:
+            for query in ("frame=0", "frame=abc", "frame=4&step=-1", "frame=4&start=4294967296",
+                          "frame=1e3"):
+                text = element_text(dump_dom(page(server, query)), "frame-pixels")
+                self.assertTrue(text and text.startswith("error: "), query)
+
+
+class BrokenPack(unittest.TestCase):
+    """A pack that is truncated, corrupt or missing: one console line, and the page draws what a
+    native run without assets draws."""
+
+    def test_bad_packs_draw_without_assets(self):
+        pack = (WEB_DIR / "marzipan.pack").read_bytes()
+        cases = {
+            "truncated": (pack[:len(pack) // 3], "marzipan.pack: truncated; drawing without "
+                          "models, pictures and font"),
+            "corrupt": (pack[:1000] + bytes([pack[1000] ^ 1]) + pack[1001:],
+                        "marzipan.pack: checksum mismatch; drawing without models, pictures "
+                        "and font"),
+            "wrong_version": (pack[:8] + struct.pack("<I", 99) + pack[12:],
+                              "marzipan.pack: unsupported format version; drawing without "
+                              "models, pictures and font"),
+            "missing": (None, "marzipan.pack: HTTP 404; drawing without models, pictures and "
+                        "font"),
+        }
+        with tempfile.TemporaryDirectory() as empty:
+            expected = capture(30, 1000, 16, (30,), empty)[30]
+        for name, (content, line) in cases.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                shutil.copytree(WEB_DIR, root, dirs_exist_ok=True)
+                if content is None:
+                    os.remove(Path(root) / "marzipan.pack")
+                else:
+                    (Path(root) / "marzipan.pack").write_bytes(content)
+                with StaticServer(root) as server, Browser() as browser:
+                    browser.navigate(page(server, "frame=30&start=1000&step=16"))
+                    browser.wait_for("window.marzipan && window.marzipan.phase === 'done'", 120)
+                    web = base64.b64decode(browser.evaluate(
+                        "document.getElementById('frame-pixels').textContent"))
+                    self.assertEqual(web, expected)
+                    pack_lines = [c for c in browser.console if "marzipan.pack" in c]
+                    self.assertEqual(pack_lines, [line])
+
+
+class PageInBrowser(unittest.TestCase):
+    """The page as a viewer meets it: overlay, click, music, scaling, keys, transfer."""
+
+    def setUp(self):
+        self.server = StaticServer(WEB_DIR).__enter__()
+        self.browser = Browser()
+
+    def tearDown(self):
+        self.browser.close()
+        self.server.__exit__(None, None, None)
+
+    def viewport(self, width, height):
+        self.browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                          deviceScaleFactor=1, mobile=False)
+
+    def canvas_box(self):
+        return self.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height]; })()")
+
+    def test_click_starts_picture_and_music_together(self):
+        b = self.browser
+        b.navigate(page(self.server, ""))
+        b.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 120)
+        self.assertEqual(b.evaluate("document.getElementById('overlay').textContent"),
+                         "click to start")
+        self.assertFalse(b.evaluate("document.getElementById('overlay').hidden"))
+        self.assertEqual(b.evaluate("window.marzipan.frames"), 0)
+        self.assertIsNone(b.evaluate("window.marzipan.audio"))  # no music before the click
+        self.assertIsNone(b.evaluate("window.marzipan.audioContext || null"))
+
+        b.click(400, 300)
+        b.wait_for("window.marzipan.frames >= 20", 60)
+        self.assertTrue(b.evaluate("document.getElementById('overlay').hidden"))
+        self.assertEqual(b.evaluate("window.marzipan.audioContext.state"), "running")
+        audio = b.evaluate("window.marzipan.audio")
+        info = json.loads((WEB_DIR / "music.json").read_text())
+        self.assertEqual(audio["gain"], 0.5)
+        self.assertTrue(audio["loop"])
+        self.assertAlmostEqual(audio["loopStart"], info["loopStart"], places=9)
+        self.assertAlmostEqual(audio["loopEnd"], info["loopEnd"], places=9)
+        self.assertGreaterEqual(audio["duration"], audio["loopEnd"])
+        # Whole milliseconds since the click, growing with the frames.
+        first = b.evaluate("window.marzipan.ticks")
+        b.wait_for(f"window.marzipan.ticks > {first} + 100", 30)
+        later = b.evaluate("window.marzipan.ticks")
+        self.assertEqual(later, int(later))
+        self.assertLess(later, 120_000)
+        self.assertEqual(b.console, [])  # a good pack and music load without a word
+
+    def test_canvas_is_scaled_by_whole_multiples_and_centred(self):
+        self.browser.navigate(page(self.server, ""))
+        self.browser.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 120)
+        for width, height, box in ((1920, 1080, [0, 0, 1920, 1080]),
+                                   (1400, 800, [60, 40, 1280, 720]),
+                                   (1000, 700, [180, 170, 640, 360]),
+                                   (500, 300, [-70, -30, 640, 360])):
+            self.viewport(width, height)
+            try:
+                self.browser.wait_for(f"window.marzipan.scale === {box[2] // WIDTH}"
+                                      f" && window.innerWidth === {width}", 10)
+            except TimeoutError:
+                pass  # the comparison below says what the page did instead
+            self.assertEqual(self.canvas_box(), box, (width, height))
+        self.assertEqual(self.browser.evaluate(
+            "getComputedStyle(document.getElementById('screen')).imageRendering"), "pixelated")
+
+    def test_f_toggles_fullscreen_and_escape_leaves_it(self):
+        b = self.browser
+        b.navigate(page(self.server, ""))
+        b.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 120)
+        b.click(400, 300)
+        b.wait_for("window.marzipan.phase === 'running'")
+        fullscreen = "!!document.fullscreenElement"
+        b.press("f", "KeyF", 70)
+        b.wait_for(fullscreen, 10)
+        b.press("F", "KeyF", 70)
+        b.wait_for(f"!{fullscreen}", 10)
+        b.press("f", "KeyF", 70)
+        b.wait_for(fullscreen, 10)
+        b.press("Escape", "Escape", 27)
+        b.wait_for(f"!{fullscreen}", 10)
+        b.press("Escape", "Escape", 27)  # not fullscreen: nothing changes, the demo runs on
+        frames = b.evaluate("window.marzipan.frames")
+        b.wait_for(f"window.marzipan.frames > {frames}", 10)
+        self.assertFalse(b.evaluate(fullscreen))
+
+    def test_whole_transfer_stays_under_four_megabytes(self):
+        b = self.browser
+        b.navigate(page(self.server, ""))
+        b.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 120)
+        b.click(400, 300)
+        b.wait_for("window.marzipan.frames >= 5", 60)
+        entries = b.evaluate(
+            "performance.getEntriesByType('navigation').concat("
+            "performance.getEntriesByType('resource'))"
+            ".map(e => [e.name.split('/').pop(), e.transferSize])")
+        # The browser's own request for a favicon is not the page's.
+        entries = [(name, size) for name, size in entries if name != "favicon.ico"]
+        names = sorted(name.split("?")[0] for name, _ in entries)
+        self.assertEqual(names, sorted(["index.html", "demo.js", "marzipan.js", "marzipan.wasm",
+                                        "marzipan.pack", "music.json", "marzipan.opus"]))
+        total = sum(size for _, size in entries)
+        print(f"transfer: {total} bytes in {len(entries)} requests")
+        self.assertLess(total, TRANSFER_LIMIT)
+
+    def test_music_loops_without_a_gap(self):
+        """The decoded music around the loop's end matches it around the loop's start, to the
+        sample: the seam plays the music's own continuation. Compared shifted by one sample and
+        by a hundred, the same measure is far larger."""
+        b = self.browser
+        b.navigate(page(self.server, "frame=1"))
+        b.wait_for("window.marzipan && window.marzipan.phase === 'done'", 120)
+        result = b.evaluate("""(async () => {
+            const info = await (await fetch('music.json')).json();
+            const bytes = await (await fetch(info.file)).arrayBuffer();
+            const buffer = await new OfflineAudioContext(2, 44100, 44100).decodeAudioData(bytes);
+            const rate = buffer.sampleRate;
+            const start = Math.round(info.loopStart * rate), end = Math.round(info.loopEnd * rate);
+            const seam = (shift) => {
+                let d = 0, s = 0;
+                for (let c = 0; c < buffer.numberOfChannels; c++) {
+                    const x = buffer.getChannelData(c);
+                    for (let k = -2048; k < 2048; k++) {
+                        const a = x[start + k], b = x[end + shift + k];
+                        d += (a - b) ** 2; s += a * a + b * b;
+                    }
+                }
+                return [d / s, s];
+            };
+            return { rate, length: buffer.length, start, end, info,
+                     seam: seam(0), one: seam(1), hundred: seam(100),
+                     head: Array.from(buffer.getChannelData(0).subarray(start, start + 4096)) };
+        })()""", timeout=120)
+        info = result["info"]
+        self.assertGreaterEqual(result["length"], result["end"] + 2048)
+        self.assertEqual(round((info["loopEnd"] - info["loopStart"]) * info["sampleRate"]),
+                         info["samples"])
+        seam, energy = result["seam"]
+        self.assertGreater(energy, 1.0)  # the seam is not silence, where any gap would pass
+        self.assertLess(seam, 1e-3)
+        self.assertGreater(result["one"][0], 5 * seam)
+        self.assertGreater(result["hundred"][0], 0.1)
+
+        # The loop starts on the WAV's first sample.
+        with wave.open(str(BUILD_DIR / "assets" / "marzipan.wav")) as wav:
+            self.assertEqual(wav.getnframes(), info["samples"])
+            frames = wav.readframes(4096)
+        left = [s / 32768 for s in struct.unpack(f"<{2 * 4096}h", frames)[0::2]]
+        error = sum((a - b) ** 2 for a, b in zip(left, result["head"]))
+        power = sum(a * a for a in left)
+        self.assertGreater(power, 1.0)
+        self.assertLess(error / power, 1e-2)
+
+    def test_test_mode_canvas_and_screenshot_show_the_frame(self):
+        """The canvas holds frame K with bytes reordered and alpha opaque; the screenshot shows
+        it at twice its size, every pixel a 2 x 2 block, centred on black."""
+        b = self.browser
+        self.viewport(1400, 800)
+        k, start = 700, 20000
+        b.navigate(page(self.server, f"frame={k}&start={start}&step=16"))
+        b.wait_for("window.marzipan && window.marzipan.phase === 'done'", 120)
+        frame = words(base64.b64decode(b.evaluate(
+            "document.getElementById('frame-pixels').textContent")))
+        self.assertEqual(frame, words(capture(k, start, 16, (k,), BUILD_DIR)[k]))
+        canvas = base64.b64decode(b.evaluate("""(() => {
+            const c = document.getElementById('screen');
+            const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+                s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            return btoa(s);
+        })()"""))
+        expected = bytearray()
+        for p in frame:
+            expected += bytes((p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, 255))
+        self.assertEqual(canvas, bytes(expected))
+
+        shot = b.screenshot()
+        out = os.environ.get("MARZIPAN_SCREENSHOT")
+        if out:
+            Path(out).write_bytes(shot)
+        width, height, rows = read_png(shot)
+        self.assertEqual((width, height), (1400, 800))
+        left, top = 60, 40
+        wrong = 0
+        for y in range(height):
+            for x in range(width):
+                inside = left <= x < left + 1280 and top <= y < top + 720
+                if inside:
+                    p = frame[((y - top) // 2) * WIDTH + (x - left) // 2]
+                    want = (p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF)
+                else:
+                    want = (0, 0, 0)
+                wrong += rows[y][x] != want
+        self.assertEqual(wrong, 0)
+
+    def test_timing_mode_reports_the_frame_cost(self):
+        b = self.browser
+        b.navigate(page(self.server, "bench=5&start=100"))
+        b.wait_for("window.marzipan && window.marzipan.phase === 'done'", 120)
+        cost = json.loads(b.evaluate("document.getElementById('frame-cost').textContent"))
+        self.assertEqual(cost["frames"], 5)
+        self.assertGreater(cost["median_ms"], 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
