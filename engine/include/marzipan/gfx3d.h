@@ -17,7 +17,9 @@
 //   input: triangles with non-finite corners or screen positions beyond +-32,767 are skipped,
 //   texel fetches are clamped into the texture, a texture without pixels draws nothing.
 // - Meshes are passed by value; copies share the arrays. transformed_vertices is scratch space
-//   overwritten by every draw of the mesh.
+//   overwritten by every draw of the mesh (not inside a draw of several bands: bands.h).
+// - Everything draws only on the rows of the calling thread's band (bands.h), by default the
+//   whole frame; the depth buffer is cleared and written on those rows alone.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +69,14 @@ void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_me
 
 // ---- Depth buffer and transforms -------------------------------------------------------------
 void gfx3d_clear_zbuffer(double* zbuffer);  // all 230,400 entries = 100000.0
+// Dirty-row clears for a depth buffer that only the engine's triangles and meshes write: while
+// a buffer is tracked, gfx3d_clear_zbuffer rewrites only the columns of each row that those
+// draws may have reached since the row was last cleared, with the same result as a full clear
+// (the first clear after tracking starts is a full one). Up to 4 buffers at a time, always
+// passed by the same pointer; an untracked buffer, or one written any other way, needs full
+// clears. Switch tracking on and off outside a banded draw.
+void gfx3d_track_zbuffer(double* zbuffer);
+void gfx3d_untrack_zbuffer(double* zbuffer);
 // Projects and lights every vertex into transformed_vertices (point light at `light`, in view
 // space with x and y divided by 8).
 void gfx3d_transform_vertices_gouraud(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,
