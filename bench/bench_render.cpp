@@ -3,16 +3,22 @@
 // Workload per frame: clear the frame and the depth buffer, then draw the mesh with the model
 // matrix identity, scaled so the mesh spans about 60% of the frame's height, turned 0.01 rad
 // per frame about y, translated to depth 2. Meshes are imported with the demo's flags.
+//
+// BM_mesh_bands draws the same frame in row bands, one per thread (threads:1 is the plain path
+// through gfx_bands_draw). Its time is wall time; cpu_total is the CPU time of all the
+// process's threads per frame.
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <marzipan/bands.h>
 #include <marzipan/gfx3d.h>
 
 namespace {
@@ -73,6 +79,38 @@ double scale_for(renderer r, double height) {
 uint32_t frame_buffer[GFX_BUFFER_PIXELS];
 double depth_buffer[GFX_FRAME_PIXELS];
 
+// One frame of the workload, for the current band.
+void draw_frame(renderer r, const BenchMesh& b, double scale, int frame) {
+    mat4 model;
+    mat4_identity(&model);
+    mat4_scale(&model, scale);
+    mat4_rotate_y(&model, 0.01 * frame);
+    mat4_translate(&model, {0.0, 0.0, 2.0});
+    mat3 normal;
+    mat4_to_inverse_transpose_mat3(&model, &normal);
+    gfx_cls(frame_buffer, 0);
+    gfx3d_clear_zbuffer(depth_buffer);
+    switch (r) {
+        case renderer::gouraud:
+            gfx3d_gouraud_mesh(frame_buffer, depth_buffer, b.mesh, &model, &normal, {0.0, 1.0, 1.0},
+                               0x7E6100FF);
+            break;
+        case renderer::textured:
+            gfx3d_gouraud_tex_mesh(frame_buffer, depth_buffer, b.mesh, &model, &normal,
+                                   {0.0, 1.0, 1.0});
+            break;
+        case renderer::flat:
+            gfx3d_flat_mesh(frame_buffer, depth_buffer, b.mesh, &model, 0x7E6100FF);
+            break;
+    }
+}
+
+void count_triangles(benchmark::State& state, const BenchMesh& b) {
+    state.counters["tris/s"] = benchmark::Counter(static_cast<double>(b.mesh.face_count),
+                                                  benchmark::Counter::kIsIterationInvariantRate,
+                                                  benchmark::Counter::OneK::kIs1000);
+}
+
 void BM_mesh(benchmark::State& state, renderer r, const char* file) {
     const BenchMesh& b = bench_mesh(file);
     if (!b.loaded) {
@@ -82,34 +120,39 @@ void BM_mesh(benchmark::State& state, renderer r, const char* file) {
     const double scale = scale_for(r, b.height);
     int frame = 0;
     for (auto _ : state) {
-        mat4 model;
-        mat4_identity(&model);
-        mat4_scale(&model, scale);
-        mat4_rotate_y(&model, 0.01 * frame++);
-        mat4_translate(&model, {0.0, 0.0, 2.0});
-        mat3 normal;
-        mat4_to_inverse_transpose_mat3(&model, &normal);
-        gfx_cls(frame_buffer, 0);
-        gfx3d_clear_zbuffer(depth_buffer);
-        switch (r) {
-            case renderer::gouraud:
-                gfx3d_gouraud_mesh(frame_buffer, depth_buffer, b.mesh, &model, &normal,
-                                   {0.0, 1.0, 1.0}, 0x7E6100FF);
-                break;
-            case renderer::textured:
-                gfx3d_gouraud_tex_mesh(frame_buffer, depth_buffer, b.mesh, &model, &normal,
-                                       {0.0, 1.0, 1.0});
-                break;
-            case renderer::flat:
-                gfx3d_flat_mesh(frame_buffer, depth_buffer, b.mesh, &model, 0x7E6100FF);
-                break;
-        }
+        draw_frame(r, b, scale, frame++);
         benchmark::DoNotOptimize(frame_buffer[0]);
         benchmark::ClobberMemory();
     }
-    state.counters["tris/s"] = benchmark::Counter(static_cast<double>(b.mesh.face_count),
-                                                  benchmark::Counter::kIsIterationInvariantRate,
-                                                  benchmark::Counter::OneK::kIs1000);
+    count_triangles(state, b);
+}
+
+double process_cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+void BM_mesh_bands(benchmark::State& state, renderer r, const char* file) {
+    const BenchMesh& b = bench_mesh(file);
+    if (!b.loaded) {
+        state.SkipWithError("bench mesh not found (../shared/bench or $BENCH_MESH_DIR)");
+        return;
+    }
+    const double scale = scale_for(r, b.height);
+    gfx_bands* pool = gfx_bands_create(static_cast<int>(state.range(0)));
+    int frame = 0;
+    const double cpu0 = process_cpu_seconds();
+    for (auto _ : state) {
+        gfx_bands_draw(pool, [&](const gfx_band&) { draw_frame(r, b, scale, frame); });
+        frame++;
+        benchmark::DoNotOptimize(frame_buffer[0]);
+        benchmark::ClobberMemory();
+    }
+    const double cpu = process_cpu_seconds() - cpu0;
+    gfx_bands_destroy(pool);
+    count_triangles(state, b);
+    state.counters["cpu_total_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
 }
 
 #define MESH_BENCH(name, r)                                                                  \
@@ -122,5 +165,17 @@ void BM_mesh(benchmark::State& state, renderer r, const char* file) {
 MESH_BENCH(gouraud, renderer::gouraud);
 MESH_BENCH(textured, renderer::textured);
 MESH_BENCH(flat, renderer::flat);
+
+#define BANDS_BENCH(name, r, file)                  \
+    BENCHMARK_CAPTURE(BM_mesh_bands, name, r, file) \
+        ->ArgName("threads")                        \
+        ->Arg(1)                                    \
+        ->Arg(2)                                    \
+        ->UseRealTime()                             \
+        ->Unit(benchmark::kMillisecond)
+
+BANDS_BENCH(gouraud_dragon48k, renderer::gouraud, "dragon-48k.obj");
+BANDS_BENCH(gouraud_dragon202k, renderer::gouraud, "dragon-202k.obj");
+BANDS_BENCH(textured_dragon202k, renderer::textured, "dragon-202k.obj");
 
 }  // namespace

@@ -228,10 +228,9 @@ struct SceneMaker {
             s.vertices.push_back(v);
         }
         const int faces = integer(1, 200);
-        for (int j = 0; j < faces; j++)
-            s.faces.push_back({static_cast<uint32_t>(integer(0, n - 1)),
-                               static_cast<uint32_t>(integer(0, n - 1)),
-                               static_cast<uint32_t>(integer(0, n - 1))});
+        // A few indices point past the vertices: those faces are skipped.
+        auto index = [&] { return static_cast<uint32_t>(integer(0, 60) ? integer(0, n - 1) : n); };
+        for (int j = 0; j < faces; j++) s.faces.push_back({index(), index(), index()});
         s.transformed.resize(n);
         s.texels.resize(4 * 16 * 12);
         for (auto& t : s.texels) t = static_cast<uint8_t>(integer(0, 255));
@@ -376,9 +375,9 @@ TEST_P(EveryPrimitive, RandomScenesMatchOneThreadBitForBit) {
     ASSERT_EQ(gfx_bands_count(pool.get()), split.threads);
     SceneMaker maker(4242);
     size_t drawn = 0;
+    Buffers one, banded;  // every scene clears the frame and the depth buffer first
     for (int n = 0; n < 200; n++) {
         Scene scene = maker.make();
-        Buffers one, banded;
         draw_scene(scene, one);
         gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw_scene(scene, banded); });
         ASSERT_TRUE(one.same_bits(banded))
@@ -432,6 +431,59 @@ TEST_P(EveryPrimitive, BoundariesThroughSmallTriangles) {
                                                     one.px.begin() + GFX_FRAME_PIXELS, 0xA5A5A5A5u),
                       20);
         }
+    }
+}
+
+// The same mesh twice in one drawing function, and bands that (against the rule) draw it under
+// different matrices: each band's rows are still exactly what its own calls draw.
+TEST(SharedMeshes, EachBandDrawsExactlyItsOwnCalls) {
+    Pool pool = make_pool(2, {150});
+    SceneMaker maker(7);
+    Scene scene = maker.make();
+    while (scene.faces.size() < 120) scene = maker.make();
+    mat4 turned[2];
+    for (int k = 0; k < 2; k++) {
+        turned[k] = scene.model;
+        mat4_rotate_z(&turned[k], 0.4 + k);
+    }
+    auto draw = [&](Buffers& b, const mat4& first, const mat4& second) {
+        gfx_cls(b.px.data(), 0);
+        gfx3d_clear_zbuffer(b.z.data());
+        gfx3d_gouraud_mesh(b.px.data(), b.z.data(), scene.mesh(), &first, &scene.normal,
+                           scene.light, 0xFFFFFFFF);
+        gfx3d_flat_mesh(b.px.data(), b.z.data(), scene.mesh(), &second, 0x12345678);
+    };
+    Buffers one[2], banded;
+    for (int k = 0; k < 2; k++) draw(one[k], turned[k], scene.model);
+    gfx_bands_draw(pool.get(),
+                   [&](const gfx_band& band) { draw(banded, turned[band.index], scene.model); });
+    for (int row = 0; row < GFX_HEIGHT; row++) {
+        const Buffers& expected = one[row < 150 ? 0 : 1];
+        const size_t at = static_cast<size_t>(row) * GFX_WIDTH;
+        ASSERT_TRUE(std::equal(banded.px.begin() + at, banded.px.begin() + at + GFX_WIDTH,
+                               expected.px.begin() + at))
+            << "row " << row;
+        ASSERT_EQ(std::memcmp(&banded.z[at], &expected.z[at], GFX_WIDTH * sizeof(double)), 0)
+            << "row " << row;
+    }
+    EXPECT_NE(one[0].px, one[1].px);  // the two turns differ on screen
+}
+
+// A tracked depth buffer is cleared only where the scenes' triangles and meshes reached, and
+// every scene still starts from a depth buffer equal to a full clear, on one thread and in bands.
+TEST(DirtyRowClears, MatchFullClearsOverRandomScenes) {
+    for (const Split& split : {Split{"one", 1, {}}, kSplits[1], kSplits[6]}) {
+        Pool pool = make_pool(split.threads, split.first_rows);
+        SceneMaker maker(99);
+        Buffers tracked, full;
+        gfx3d_track_zbuffer(tracked.z.data());
+        for (int n = 0; n < 200; n++) {
+            Scene scene = maker.make();
+            gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw_scene(scene, tracked); });
+            draw_scene(scene, full);
+            ASSERT_TRUE(tracked.same_bits(full)) << split.name << ", scene " << n;
+        }
+        gfx3d_untrack_zbuffer(tracked.z.data());
     }
 }
 

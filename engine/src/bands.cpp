@@ -5,6 +5,7 @@
 #include <new>
 
 #include "band_rows.h"
+#include "band_shared.h"
 #include <marzipan/bands.h>
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -12,7 +13,10 @@
 #else
 #define GFX_BANDS_THREADS 1
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 #endif
 
 namespace gfx_band_detail {
@@ -41,7 +45,61 @@ double seconds_since(clock_type::time_point t0) {
 // Time the calling thread spent waiting in gfx_band_sync during its band.
 thread_local double sync_seconds = 0.0;
 
+// Shared calls a run keeps; later ones are prepared by each band alone.
+constexpr uint32_t kSharedCalls = 256;
+// Shared calls the calling band has made in its run.
+thread_local uint32_t calls_made = 0;
+
 }  // namespace
+
+#if GFX_BANDS_THREADS
+namespace {
+
+// Memory handed out during a run and taken back whole when the next run starts. Blocks are
+// kept, so after the first frames a run allocates nothing.
+class run_arena {
+  public:
+    void* allocate(size_t bytes) {
+        bytes = (bytes + 63) & ~size_t{63};
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (; block_ < blocks_.size(); block_++, used_ = 0) {
+            if (blocks_[block_].size - used_ >= bytes) {
+                void* p = blocks_[block_].start + used_;
+                used_ += bytes;
+                return p;
+            }
+        }
+        // A new block at least as large as all the others together, so that their number stays
+        // small.
+        size_t size = bytes;
+        for (const block& b : blocks_) size += b.size;
+        std::unique_ptr<unsigned char[]> owner(new (std::nothrow) unsigned char[size + 63]);
+        if (!owner) return nullptr;
+        unsigned char* start = reinterpret_cast<unsigned char*>(
+            (reinterpret_cast<uintptr_t>(owner.get()) + 63) & ~uintptr_t{63});
+        blocks_.push_back({std::move(owner), start, size});
+        block_ = blocks_.size() - 1;
+        used_ = bytes;
+        return start;
+    }
+    void reset() {
+        block_ = 0;
+        used_ = 0;
+    }
+
+  private:
+    struct block {
+        std::unique_ptr<unsigned char[]> owner;
+        unsigned char* start;  // 64-byte aligned
+        size_t size;
+    };
+    std::mutex mutex_;
+    std::vector<block> blocks_;
+    size_t block_ = 0, used_ = 0;
+};
+
+}  // namespace
+#endif
 
 struct gfx_bands {
     int count = 1;
@@ -58,6 +116,9 @@ struct gfx_bands {
     std::atomic<int> arrived{0};      // bands waiting in gfx_band_sync
     std::atomic<uint32_t> passed{0};  // advanced when all have arrived
     std::thread workers[GFX_BANDS_MAX - 1];
+    gfx_band_detail::shared_call calls[kSharedCalls] = {};
+    uint32_t calls_made[GFX_BANDS_MAX] = {};  // by each band in the last run
+    run_arena arena;
 #endif
 };
 
@@ -75,9 +136,13 @@ void draw_band(gfx_bands* p, int k) {
     const gfx_band band = {k, p->count, p->rows[k], p->rows[k + 1]};
     current = {band, p};
     sync_seconds = 0.0;
+    calls_made = 0;
     const clock_type::time_point t0 = clock_type::now();
     p->draw(&band, p->user);
     p->seconds[k] = std::max(seconds_since(t0) - sync_seconds, 0.0);
+#if GFX_BANDS_THREADS
+    p->calls_made[k] = calls_made;
+#endif
     current = {kWholeFrame, nullptr};
 }
 
@@ -191,6 +256,19 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
         return;
     }
 #if GFX_BANDS_THREADS
+    // The last run's shared calls and memory are free again.
+    uint32_t used = 0;
+    for (int k = 0; k < pool->count; k++) used = std::max(used, pool->calls_made[k]);
+    for (uint32_t c = 0; c < std::min(used, kSharedCalls); c++) {
+        gfx_band_detail::shared_call& call = pool->calls[c];
+        call.state.store(gfx_band_detail::call_free, std::memory_order_relaxed);
+        call.data = nullptr;
+        for (int phase = 0; phase < 2; phase++) {
+            call.next[phase].store(0, std::memory_order_relaxed);
+            call.done[phase].store(0, std::memory_order_relaxed);
+        }
+    }
+    pool->arena.reset();
     pool->draw = draw;
     pool->user = user;
     pool->busy.store(pool->count - 1, std::memory_order_relaxed);
@@ -248,3 +326,60 @@ void gfx_band_sync() {
     sync_seconds += seconds_since(t0);
 #endif
 }
+
+namespace gfx_band_detail {
+
+#if GFX_BANDS_THREADS
+
+shared_call* next_shared_call() {
+    gfx_bands* p = current.pool;
+    if (!p || calls_made >= kSharedCalls) return nullptr;
+    return &p->calls[calls_made++];
+}
+
+bool prepare_or_wait(shared_call* call) {
+    uint32_t state = call_free;
+    if (call->state.compare_exchange_strong(state, call_preparing, std::memory_order_acq_rel))
+        return true;
+    while (state == call_preparing) state = wait_while_equal(call->state, state);
+    return false;
+}
+
+void publish(shared_call* call, bool usable) {
+    call->state.store(usable ? call_ready : call_unusable, std::memory_order_release);
+    call->state.notify_all();
+}
+
+void* run_allocate(size_t bytes) {
+    return current.pool ? current.pool->arena.allocate(bytes) : nullptr;
+}
+
+void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target) {
+    for (uint32_t now; (now = counter.load(std::memory_order_acquire)) < target;)
+        wait_while_equal(counter, now);
+}
+
+int run_first_row(int k) {
+    return current.pool ? current.pool->rows[k] : (k == 0 ? 0 : GFX_HEIGHT);
+}
+
+#else
+
+shared_call* next_shared_call() {
+    return nullptr;
+}
+bool prepare_or_wait(shared_call*) {
+    return true;
+}
+void publish(shared_call*, bool) {}
+void* run_allocate(size_t) {
+    return nullptr;
+}
+void wait_until_reached(std::atomic<uint32_t>&, uint32_t) {}
+int run_first_row(int k) {
+    return k == 0 ? 0 : GFX_HEIGHT;
+}
+
+#endif
+
+}  // namespace gfx_band_detail

@@ -215,7 +215,9 @@ template <attrs A>
 void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_corner v1,
                      screen_corner v2, const paint& p) {
     const uint32_t outside_any = v0.outside | v1.outside | v2.outside;
-    const uint32_t outside_all = v0.outside & v1.outside & v2.outside;
+    // Edges never leave the columns and rows between their corners, so a triangle wholly off
+    // one side draws nothing.
+    if ((v0.outside & v1.outside & v2.outside) != 0) return;
 
     // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top
     // tie-break puts V0 left of V1. The corners are small values swapped whole, so that they stay
@@ -225,14 +227,12 @@ void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_c
     if (unpredictable(v1.row > v2.row)) std::swap(v1, v2);
     if (unpredictable((v0.row == v1.row) & (v0.col > v1.col))) std::swap(v0, v1);
 
-    // Edges never leave the columns and rows between their corners, so a triangle whose corners
-    // all lie in the frame's columns and the painted rows needs no clipping, and one wholly off
-    // one side draws nothing.
+    // A triangle whose corners all lie in the frame's columns and the painted rows needs no
+    // clipping.
     if (outside_any == 0) {
         walk_rows<A, clip::none>(dest, zbuffer, p, v0, v1, v2);
         return;
     }
-    if (outside_all != 0) return;
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     const int32_t min_col = std::min(std::min(v0.col, v1.col), v2.col);
     const int32_t max_col = std::max(std::max(v0.col, v1.col), v2.col);
@@ -269,10 +269,11 @@ template <attrs A, clip C>
     // the last row are never made: they would never be read and could leave the 16.16 range).
     // Down to y1 the short side runs along V0V1.
     int32_t y = y0 + 1;
-    if (y <= y1 && y <= last) {
+    const int32_t upper_last = C == clip::none ? y1 : std::min(y1, last);
+    if (y <= upper_last) {
         const edge left_step = long_is_left ? step02 : step01;
         const edge right_step = long_is_left ? step01 : step02;
-        for (const int32_t end = std::min(y1, last); y <= end; y++) {
+        for (; y <= upper_last; y++) {
             advance<A>(&left, left_step);
             advance<A>(&right, right_step);
             draw_row<A, C>(dest, zbuffer, p, y, left, right);
