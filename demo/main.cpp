@@ -1,26 +1,84 @@
-// The demo's entry: SDL video set-up, asset loading, music, and the frame loop.
+// The demo's entry: the command line, SDL video set-up, asset loading, music, and the frame
+// loop.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "cli_args.h"
+#include "display_check.h"
 #include "frame.h"
 #include "music.h"
+#include "options.h"
+#include "pacer.h"
 
-extern "C" int SDL_main(int, char*[]) {
+namespace {
+// F11, or Enter with Alt held; a held key's repeats do not toggle again.
+bool is_fullscreen_toggle(const SDL_KeyboardEvent& key) {
+    if (key.repeat) return false;
+    const SDL_Keycode sym = key.keysym.sym;
+    return sym == SDLK_F11 ||
+           ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
+}
+
+// Desktop fullscreen keeps the display's mode; the renderer's logical size and integer scale
+// then centre the picture at the largest whole factor, with black around it. Leaving it, the
+// window gets its windowed size back explicitly: a window manager restores only the geometry it
+// saw before fullscreen, which a window started fullscreen never had.
+void toggle_fullscreen(SDL_Window* window, int windowed_width, int windowed_height) {
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, windowed_width, windowed_height);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+// Test hook: with MARZIPAN_DEMO_FRAME_COUNT set, the demo prints "frames: N" on standard error
+// at exit, N being the frames drawn, so that tests can check the pacing from outside.
+void report_frame_count(uint64_t frames) {
+    if (std::getenv("MARZIPAN_DEMO_FRAME_COUNT"))
+        std::fprintf(stderr, "frames: %llu\n", static_cast<unsigned long long>(frames));
+}
+}  // namespace
+
+extern "C" int SDL_main(int argc, char* argv[]) {
+    demo_options options;
+    std::string error;
+    switch (parse_demo_options(argc, argv, &options, &error)) {
+        case demo_command::help:
+            std::fputs(demo_usage().c_str(), stdout);
+            return 0;
+        case demo_command::usage_error:
+            return cli_usage_error("demo", error);
+        case demo_command::run:
+            break;
+    }
+
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::printf("error initializing SDL: %s\n", SDL_GetError());
         return -1;
     }
+    if (sdl_display_missing()) {
+        std::printf("%s\n", kNoDisplayMessage);
+        return -1;
+    }
+    const int windowed_width = GFX_WIDTH * options.windowed_scale;
+    const int windowed_height = GFX_HEIGHT * options.windowed_scale;
     SDL_Window* window =
         SDL_CreateWindow("Voyage Into The Marzipan Lantern Continuum", SDL_WINDOWPOS_CENTERED,
-                         SDL_WINDOWPOS_CENTERED, 1920, 1080, 0);
+                         SDL_WINDOWPOS_CENTERED, windowed_width, windowed_height,
+                         options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!window) {
         std::printf("Failed to create window: %s\n", SDL_GetError());
         return -1;
     }
-    // Software rendering only, no vsync: the loop runs as fast as drawing allows.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // Software rendering; no vsync unless asked for, so by default the loop runs as fast as
+    // drawing allows.
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_SOFTWARE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     SDL_RenderSetLogicalSize(renderer, GFX_WIDTH, GFX_HEIGHT);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888,
@@ -31,10 +89,14 @@ extern "C" int SDL_main(int, char*[]) {
     }
 
     demo_load_assets();
-    audioinit();
+    if (!options.mute) audioinit();
 
     int running = 1;
     demo_timeline timeline;
+    steady_pacer_clock clock;
+    frame_pacer pacer;
+    if (options.fps) pacer_start(&pacer, options.fps, clock.now_ns());
+    uint64_t frames = 0;
     while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -42,7 +104,10 @@ extern "C" int SDL_main(int, char*[]) {
                 running = 0;
                 break;  // later events stay queued
             }
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = 0;
+            if (event.type != SDL_KEYDOWN) continue;
+            if (event.key.keysym.sym == SDLK_ESCAPE) running = 0;
+            if (is_fullscreen_toggle(event.key))
+                toggle_fullscreen(window, windowed_width, windowed_height);
         }
         const uint32_t ticks = SDL_GetTicks();
         demo_frame(pixels, &timeline, ticks);
@@ -51,8 +116,11 @@ extern "C" int SDL_main(int, char*[]) {
         SDL_UpdateTexture(texture, nullptr, pixels, GFX_WIDTH * 4);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
+        frames++;
+        if (running) pacer_wait(&pacer, clock);
     }
     SDL_Quit();
+    report_frame_count(frames);
     return 0;
 }
 

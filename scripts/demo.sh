@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (the build also generates the assets) and starts the demo.
+# Installs what the demo needs, builds the demo and its assets only, and starts it. Options
+# are passed on to the demo (./scripts/demo.sh --fullscreen --fps 60; --help lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset release
-cmake --build --preset release
+scripts/setup.sh run
+cmake --preset demo
+cmake --build --preset demo
 # The demo finds its assets relative to the working directory: the build tree's assets/.
 cd build
-exec ./demo/demo
+exec ./demo/demo "$@"

@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the demo and the tests need.
-# Works as root or through sudo; does nothing more when everything is present.
+# Installs the Debian 12 packages that are missing: `setup.sh run` only what building and
+# running the demo needs, `setup.sh test` (the default) also everything the tests and the other
+# tools need. Works as root or through sudo; does nothing more when everything is present.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
+# Building the engine (without its video player, which the demo does not use), the demo and its
+# assets, and running the demo.
+run_packages=(
+  build-essential cmake ninja-build
   libsdl2-dev libsdl2-mixer-dev libassimp-dev libstb-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils libx11-dev ffmpeg sox
 )
+# The whole engine, the tools, the test suite, the benchmarks, the gallery's inputs.
+test_packages=(
+  pkg-config libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
+)
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

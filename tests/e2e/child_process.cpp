@@ -37,15 +37,15 @@ child_process start_child(const std::vector<std::string>& argv, const std::vecto
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     // The environment is built before fork: the child only dup2s, chdirs and execs.
+    // Later entries win: each one first removes what the environment or an earlier entry set.
     std::vector<std::string> vars;
-    for (char** e = environ; *e; e++) {
-        const std::string var = *e;
-        const std::string name = var.substr(0, var.find('='));
-        bool overridden = false;
-        for (const std::string& set : env) overridden |= set.rfind(name + "=", 0) == 0;
-        if (!overridden) vars.push_back(var);
+    for (char** e = environ; *e; e++) vars.push_back(*e);
+    for (const std::string& set : env) {
+        const std::string name = set.substr(0, set.find('='));
+        std::erase_if(
+            vars, [&](const std::string& var) { return var.compare(0, var.find('='), name) == 0; });
+        if (set.size() > name.size()) vars.push_back(set);
     }
-    vars.insert(vars.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (const std::string& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
     envp.push_back(nullptr);

@@ -13,8 +13,9 @@ struct child_process {
     std::string err_path;  // the child's standard error
 };
 
-// Starts argv[0] (a path) with `env` ("NAME=value") added to this process's environment, in
-// directory `cwd`, its output going to fresh temporary files.
+// Starts argv[0] (a path) with `env` ("NAME=value") added to this process's environment, a later
+// entry replacing an earlier one of the same name and a bare "NAME" removing it, in directory
+// `cwd`, its output going to fresh temporary files.
 child_process start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                           const std::string& cwd);
 // Waits up to timeout_ms. Returns the exit status (0..255), 128 + signal number if a signal

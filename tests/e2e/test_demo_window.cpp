@@ -32,9 +32,10 @@ std::vector<std::string> demo_environment() {
 
 class DemoWindow : public testing::Test {
   protected:
+    virtual x_screen screen() const { return {}; }
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(x_start(&x_, &error)) << error;
+        ASSERT_TRUE(x_start(&x_, &error, screen())) << error;
         empty_dir_ = make_temp_dir();
     }
     void TearDown() override {
@@ -42,12 +43,29 @@ class DemoWindow : public testing::Test {
         x_stop(&x_);
         std::filesystem::remove_all(empty_dir_);
     }
-    // Starts the demo in `cwd` (default: a directory without assets) and waits for its window.
-    unsigned long start_demo(const std::string& cwd = "") {
+    // The demo's window once its first frame is shown: SDL may replace the window it opened
+    // first by another of the same title while it sets up its framebuffer.
+    unsigned long settled_window() {
+        wait_for_picture();
+        return x_find_window(&x_, kTitle, 1000);
+    }
+    // Starts the demo in `cwd` (default: a directory without assets) with `args` and `env`
+    // added, and waits for its window.
+    unsigned long start_demo(const std::string& cwd = "", const std::vector<std::string>& args = {},
+                             const std::vector<std::string>& extra_env = {}) {
         std::vector<std::string> env = demo_environment();
         env.push_back("DISPLAY=" + x_.display);
-        demo_ = start_child({DEMO_BINARY}, env, cwd.empty() ? empty_dir_ : cwd);
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        std::vector<std::string> argv = {DEMO_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        demo_ = start_child(argv, env, cwd.empty() ? empty_dir_ : cwd);
         return x_find_window(&x_, kTitle, 20000);
+    }
+    // Presses keys (xdotool's names, e.g. "F11", "alt+Return") in the focused window.
+    void press(const std::string& keys) {
+        const child_result r =
+            run_child({XDOTOOL, "key", keys}, {"DISPLAY=" + x_.display}, ".", 10000);
+        ASSERT_EQ(r.status, 0) << r.err;
     }
     // Waits for the demo to end; its status, or -1 if it was still running after 20 s.
     int demo_status() {
@@ -57,12 +75,12 @@ class DemoWindow : public testing::Test {
         return status;
     }
 
-    // The screen once the first frame has been presented (its top row not all black), or
-    // after 20 s.
-    x_screenshot wait_for_picture() {
+    // The screen once the first frame has been presented (the picture's top row, `width`
+    // pixels from (left, top), not all black), or after 20 s.
+    x_screenshot wait_for_picture(int left = 0, int top = 0, int width = 1920) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            const x_screenshot row = x_grab(&x_, 0, 0, 1920, 1);
+            const x_screenshot row = x_grab(&x_, left, top, width, 1);
             if (std::any_of(row.rgb.begin(), row.rgb.end(), [](uint32_t p) { return p != 0; }))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -76,22 +94,29 @@ class DemoWindow : public testing::Test {
 };
 
 TEST_F(DemoWindow, OpensTitledCentredFullHdWindow) {
-    const unsigned long w = start_demo();
-    ASSERT_NE(w, 0ul) << "no window titled \"" << kTitle << "\"";
-    const x_geometry g = x_window_geometry(&x_, w);
+    ASSERT_NE(start_demo(), 0ul) << "no window titled \"" << kTitle << "\"";
+    const x_geometry g = x_window_geometry(&x_, settled_window());
     EXPECT_EQ(g.width, 1920);
     EXPECT_EQ(g.height, 1080);
     EXPECT_EQ(g.x, 0);  // centred on a 1920x1080 screen
     EXPECT_EQ(g.y, 0);
 }
 
+// Where the 640x360 picture lies on the screen: its top-left corner and its whole scale.
+struct placement {
+    int left, top, scale;
+    uint32_t at(const x_screenshot& shot, int lx, int ly) const {
+        return shot.at(left + lx * scale, top + ly * scale);
+    }
+};
+
 // The tick count whose plasma equals the picture's first grid row, searched from 0 ms upwards.
-bool find_plasma_tick(const x_screenshot& shot, uint32_t* tick) {
+bool find_plasma_tick(const x_screenshot& shot, const placement& p, uint32_t* tick) {
     for (uint32_t t = 0; t < 120000; t++) {
         const double time = static_cast<double>(t) / 499.0;
         bool match = true;
         for (int j = 0; j < 160 && match; j++)
-            match = (plasma_pix(j, 0, time) >> 8 & 0xFF) == shot.at(4 * j * kScale, 0);
+            match = (plasma_pix(j, 0, time) >> 8 & 0xFF) == p.at(shot, 4 * j, 0);
         if (match) {
             *tick = t;
             return true;
@@ -100,23 +125,19 @@ bool find_plasma_tick(const x_screenshot& shot, uint32_t* tick) {
     return false;
 }
 
-// Without assets the picture is the plasma alone: every logical pixel is a 3x3 block, blue dots
-// on every 4th column of every even row, black elsewhere, and the dots are exactly the plasma
-// of one tick count.
-TEST_F(DemoWindow, ShowsPlasmaScaledThreeTimes) {
-    ASSERT_NE(start_demo(), 0ul);
-    const x_screenshot shot = wait_for_picture();
-    ASSERT_EQ(shot.width, 1920);
-    ASSERT_EQ(shot.height, 1080);
-    x_save_png(shot, "demo_window_plasma.png");
-
+// Without assets the picture is the plasma alone: every logical pixel is a scale x scale block,
+// blue dots on every 4th column of every even row, black elsewhere, and the dots are exactly
+// the plasma of one tick count.
+void expect_plasma_picture(const x_screenshot& shot, const placement& place) {
+    const int scale = place.scale;
     int off_grid_lit = 0, blocks_split = 0, grid_not_blue = 0, grid_lit = 0;
     for (int ly = 0; ly < GFX_HEIGHT; ly++)
         for (int lx = 0; lx < GFX_WIDTH; lx++) {
-            const uint32_t p = shot.at(lx * kScale, ly * kScale);
-            for (int dy = 0; dy < kScale; dy++)
-                for (int dx = 0; dx < kScale; dx++)
-                    blocks_split += shot.at(lx * kScale + dx, ly * kScale + dy) != p;
+            const uint32_t p = place.at(shot, lx, ly);
+            for (int dy = 0; dy < scale; dy++)
+                for (int dx = 0; dx < scale; dx++)
+                    blocks_split +=
+                        shot.at(place.left + lx * scale + dx, place.top + ly * scale + dy) != p;
             if (lx % 4 == 0 && ly % 2 == 0) {
                 grid_not_blue += (p & 0xFFFF00u) != 0;
                 grid_lit += p != 0;
@@ -130,15 +151,23 @@ TEST_F(DemoWindow, ShowsPlasmaScaledThreeTimes) {
     EXPECT_GT(grid_lit, 28800 / 2);
 
     uint32_t tick = 0;
-    ASSERT_TRUE(find_plasma_tick(shot, &tick)) << "the first row is no plasma of any tick";
+    ASSERT_TRUE(find_plasma_tick(shot, place, &tick)) << "the first row is no plasma of any tick";
     std::vector<uint32_t> frame(GFX_FRAME_PIXELS, 0);
     plasma_frame(frame.data(), tick);
     int differing = 0;
     for (int ly = 0; ly < GFX_HEIGHT; ly++)
         for (int lx = 0; lx < GFX_WIDTH; lx++)
-            differing +=
-                (frame[ly * GFX_WIDTH + lx] >> 8 & 0xFFFFFFu) != shot.at(lx * kScale, ly * kScale);
+            differing += (frame[ly * GFX_WIDTH + lx] >> 8 & 0xFFFFFFu) != place.at(shot, lx, ly);
     EXPECT_EQ(differing, 0) << "tick " << tick;
+}
+
+TEST_F(DemoWindow, ShowsPlasmaScaledThreeTimes) {
+    ASSERT_NE(start_demo(), 0ul);
+    const x_screenshot shot = wait_for_picture();
+    ASSERT_EQ(shot.width, 1920);
+    ASSERT_EQ(shot.height, 1080);
+    x_save_png(shot, "demo_window_plasma.png");
+    expect_plasma_picture(shot, {0, 0, kScale});
 }
 
 TEST_F(DemoWindow, EscapeEndsWithStatusZero) {
@@ -159,9 +188,8 @@ TEST_F(DemoWindow, OtherKeysDoNotEndIt) {
 }
 
 TEST_F(DemoWindow, CloseRequestEndsWithStatusZero) {
-    const unsigned long w = start_demo();
-    ASSERT_NE(w, 0ul);
-    x_request_close(&x_, w);
+    ASSERT_NE(start_demo(), 0ul);
+    x_request_close(&x_, settled_window());
     EXPECT_EQ(demo_status(), 0) << err_;
 }
 
@@ -182,5 +210,186 @@ TEST(DemoStartup, UnknownVideoDriverPrintsOneLineAndExits255) {
     EXPECT_EQ(r.out.rfind("error initializing SDL: ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "more than one line: " << r.out;
     EXPECT_GT(r.out.size(), std::string("error initializing SDL: \n").size()) << "no reason";
+}
+
+// The count that MARZIPAN_DEMO_FRAME_COUNT makes the demo print at exit; -1 when absent.
+long frame_count(const std::string& err) {
+    const size_t at = err.rfind("frames: ");
+    return at == std::string::npos ? -1 : std::stol(err.substr(at + 8));
+}
+
+TEST_F(DemoWindow, WindowedScaleOneOpensACentred640x360Window) {
+    ASSERT_NE(start_demo("", {"--windowed-scale", "1"}), 0ul);
+    const x_screenshot shot = wait_for_picture(640, 360, 640);
+    const x_geometry g = x_window_geometry(&x_, x_find_window(&x_, kTitle, 1000));
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, 360);
+    EXPECT_EQ(g.x, 640);
+    EXPECT_EQ(g.y, 360);
+    x_save_png(shot, "demo_window_scale1.png");
+    expect_plasma_picture(shot, {640, 360, 1});
+}
+
+// The pacing seen from outside: the frames drawn between start and a SIGTERM sent 2 s after
+// the demo was started. At 10 frames per second the loop, which starts later than the process,
+// has time for 20 frames after its first; nothing the machine's load does can add one.
+TEST_F(DemoWindow, TenFramesPerSecondForTwoSecondsDrawsAtMost21Frames) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_NE(start_demo("", {"--fps", "10"}, {"MARZIPAN_DEMO_FRAME_COUNT=1"}), 0ul);
+    std::this_thread::sleep_until(started + std::chrono::seconds(2));
+    kill(demo_.pid, SIGTERM);
+    ASSERT_EQ(demo_status(), 0) << err_;
+    const long frames = frame_count(err_);
+    EXPECT_GE(frames, 1) << err_;
+    EXPECT_LE(frames, 21);
+}
+
+struct AudioCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool opens_audio;
+};
+void PrintTo(const AudioCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DemoAudio : public DemoWindow, public testing::WithParamInterface<AudioCase> {};
+
+// SDL's disk driver creates its file when the device is opened: with --mute it never is.
+TEST_P(DemoAudio, OpensTheDeviceUnlessMuted) {
+    const std::string capture = empty_dir_ + "/audio.raw";
+    ASSERT_NE(start_demo(BUILD_DIR, GetParam().args,
+                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}),
+              0ul);
+    wait_for_picture();  // the music starts before the first frame
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(demo_.pid, SIGTERM);
+    ASSERT_EQ(demo_status(), 0) << err_;
+    EXPECT_EQ(std::filesystem::exists(capture), GetParam().opens_audio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, DemoAudio,
+                         testing::Values(AudioCase{"Default", {}, true},
+                                         AudioCase{"Mute", {"--mute"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A screen larger than any whole multiple of 640x360 but 3, with a window manager, which is
+// what makes fullscreen happen.
+constexpr int kWide = 2048, kTall = 1152;
+
+class DemoFullscreen : public DemoWindow {
+  protected:
+    x_screen screen() const override { return {kWide, kTall, true}; }
+};
+
+// Desktop fullscreen covers the screen; the picture keeps its whole scale (3), centred, with
+// black around it.
+TEST_F(DemoFullscreen, StartsFullscreenWithThePictureCentredAtScaleThree) {
+    ASSERT_NE(start_demo("", {"--fullscreen"}), 0ul);
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000));
+    const int left = (kWide - 1920) / 2, top = (kTall - 1080) / 2;
+    // The window manager may still be moving the window, and the window may be drawn once
+    // before it is resized: wait for a frame at the final place and size.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const x_screenshot shot = wait_for_picture(left, top, 1920);
+    x_save_png(shot, "demo_fullscreen.png");
+    const x_geometry g = x_window_geometry(&x_, x_find_window(&x_, kTitle, 1000));
+    EXPECT_EQ(g.width, kWide);
+    EXPECT_EQ(g.height, kTall);
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    int border_lit = 0;
+    for (int y = 0; y < kTall; y++)
+        for (int x = 0; x < kWide; x++) {
+            const bool inside = x >= left && x < left + 1920 && y >= top && y < top + 1080;
+            border_lit += !inside && shot.at(x, y) != 0;
+        }
+    EXPECT_EQ(border_lit, 0);
+    expect_plasma_picture(shot, {left, top, kScale});
+}
+
+TEST_F(DemoFullscreen, F11AndAltEnterToggleBetweenFullscreenAndWindowed) {
+    ASSERT_NE(start_demo("", {"--fullscreen", "--windowed-scale", "1"}), 0ul);
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000));
+    wait_for_picture((kWide - 1920) / 2, (kTall - 1080) / 2);  // running its frame loop
+    press("F11");
+    EXPECT_TRUE(x_wait_for_size(&x_, kTitle, 640, 360, 10000)) << "F11 did not leave fullscreen";
+    press("alt+Return");
+    EXPECT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000)) << "Alt+Enter did not enter it";
+    press("alt+Return");
+    EXPECT_TRUE(x_wait_for_size(&x_, kTitle, 640, 360, 10000)) << "Alt+Enter did not leave it";
+    press("F11");
+    EXPECT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000)) << "F11 did not enter it";
+    press("F11");
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, 640, 360, 10000));
+    EXPECT_TRUE(child_running(demo_)) << "a toggle key ended the demo";
+    // Back in the window the picture is drawn at scale 1 again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const x_geometry g = x_window_geometry(&x_, x_find_window(&x_, kTitle, 1000));
+    const x_screenshot shot = x_grab_screen(&x_);
+    x_save_png(shot, "demo_fullscreen_toggled_back.png");
+    expect_plasma_picture(shot, {g.x, g.y, 1});
+}
+
+TEST_F(DemoFullscreen, WindowedByDefault) {
+    ASSERT_NE(start_demo(), 0ul);
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, 1920, 1080, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const x_geometry g = x_window_geometry(&x_, x_find_window(&x_, kTitle, 1000));
+    EXPECT_EQ(g.width, 1920);
+    EXPECT_EQ(g.height, 1080);
+}
+
+struct NoDisplayCase {
+    const char* name;
+    const char* binary;
+    std::string cwd;
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+// Over ssh without X forwarding SDL would fall back to its offscreen driver and run unseen:
+// instead one line and status 255, before any audio device is opened.
+TEST_P(NoDisplay, PrintsOneLineAndExits255BeforeOpeningAudio) {
+    const std::string dir = make_temp_dir();
+    std::vector<std::string> env = demo_environment();
+    env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=disk",
+                           "SDL_DISKAUDIOFILE=" + dir + "/audio.raw"});
+    const auto started = std::chrono::steady_clock::now();
+    const child_result r = run_child({GetParam().binary}, env, GetParam().cwd, 20000);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    const bool opened_audio = std::filesystem::exists(dir + "/audio.raw");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 255) << r.err;
+    EXPECT_EQ(r.out,
+              "error initializing SDL: no display available (set DISPLAY, or SDL_VIDEODRIVER to "
+              "choose a driver)\n");
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_FALSE(opened_audio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NoDisplay,
+                         testing::Values(NoDisplayCase{"demo", DEMO_BINARY, BUILD_DIR},
+                                         NoDisplayCase{"gallery", GALLERY_BINARY, BUILD_DIR}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Headless runs that ask for the offscreen driver by name keep working.
+TEST(DemoStartup, OffscreenDriverByNameRuns) {
+    const std::string dir = make_temp_dir();
+    std::vector<std::string> env = demo_environment();
+    env.insert(env.end(), {"DISPLAY", "SDL_VIDEODRIVER=offscreen", "MARZIPAN_DEMO_FRAME_COUNT=1"});
+    child_process demo = start_child({DEMO_BINARY}, env, dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const bool running = child_running(demo);
+    kill(demo.pid, SIGTERM);
+    const int status = wait_child(&demo, 20000);
+    const std::string out = read_file(demo.out_path), err = read_file(demo.err_path);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(running) << out << err;
+    EXPECT_EQ(status, 0) << out << err;
+    EXPECT_GT(frame_count(err), 0) << err;
 }
 }  // namespace

@@ -54,9 +54,47 @@ unsigned long find_named(Display* dpy, Window w, const std::string& title) {
 int ignore_x_error(Display*, XErrorEvent*) {
     return 0;
 }
+
+// Runs the window manager on x->display and waits until it has announced itself on the root
+// window (_NET_SUPPORTING_WM_CHECK).
+bool start_window_manager(x_session* x, std::string* error) {
+    x->window_manager = fork();
+    if (x->window_manager == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+        }
+        setenv("DISPLAY", x->display.c_str(), 1);
+        // Xvfb serves only the built-in "fixed" font; evilwm's default is not among them.
+        execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const Atom check = XInternAtom(x->dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int r = XGetWindowProperty(x->dpy, DefaultRootWindow(x->dpy), check, 0, 1, False,
+                                         XA_WINDOW, &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        if (r == Success && count == 1) return true;
+        int status = 0;
+        if (waitpid(x->window_manager, &status, WNOHANG) == x->window_manager) {
+            x->window_manager = -1;  // ended, and reaped
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *error = "the window manager (evilwm) did not start";
+    return false;
+}
 }  // namespace
 
-bool x_start(x_session* x, std::string* error) {
+bool x_start(x_session* x, std::string* error, const x_screen& screen) {
     int fds[2];
     if (pipe(fds) != 0) {
         *error = "pipe failed";
@@ -72,8 +110,10 @@ bool x_start(x_session* x, std::string* error) {
             dup2(quiet, 2);
         }
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        const std::string size =
+            std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -92,12 +132,22 @@ bool x_start(x_session* x, std::string* error) {
         x_stop(x);
         return false;
     }
+    if (screen.window_manager && !start_window_manager(x, error)) {
+        x_stop(x);
+        return false;
+    }
     return true;
 }
 
 void x_stop(x_session* x) {
     if (x->dpy) XCloseDisplay(x->dpy);
     x->dpy = nullptr;
+    if (x->window_manager > 0) {
+        // evilwm looks at SIGTERM only when an X event wakes it, which may never come.
+        kill(x->window_manager, SIGKILL);
+        waitpid(x->window_manager, nullptr, 0);
+    }
+    x->window_manager = -1;
     if (x->server > 0) {
         kill(x->server, SIGTERM);
         waitpid(x->server, nullptr, 0);
@@ -121,6 +171,18 @@ x_geometry x_window_geometry(x_session* x, unsigned long window) {
     Window child;
     XTranslateCoordinates(x->dpy, window, DefaultRootWindow(x->dpy), 0, 0, &rx, &ry, &child);
     return {rx, ry, a.width, a.height};
+}
+
+bool x_wait_for_size(x_session* x, const std::string& title, int width, int height,
+                     int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true) {
+        const unsigned long window = find_named(x->dpy, DefaultRootWindow(x->dpy), title);
+        const x_geometry g = x_window_geometry(x, window);
+        if (window && g.width == width && g.height == height) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 x_screenshot x_grab(x_session* x, int left, int top, int width, int height) {

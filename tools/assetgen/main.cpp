@@ -1,10 +1,12 @@
 // assetgen OUTPUT_DIR: writes every asset file of the demo into OUTPUT_DIR. The output depends
 // on nothing but this program: two runs give identical bytes.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "assets.h"
+#include "cli_args.h"
 #include "models.h"
 
 namespace {
@@ -16,6 +18,13 @@ bool write_text(const std::string& path, const std::string& text) {
     return std::fclose(f) == 0 && ok;
 }
 
+constexpr const char* kUsage =
+    "usage: assetgen OUTPUT_DIR\n"
+    "Writes every asset of the demo (models, pictures, font sheet, music) into OUTPUT_DIR,\n"
+    "making it if needed. Two runs give identical bytes.\n"
+    "\n"
+    "  -h, --help  print this help and exit\n";
+
 bool write_model(const std::string& path, const Model& model, const char* what) {
     return write_text(path, to_obj(model, what));
 }
@@ -23,13 +32,26 @@ bool write_model(const std::string& path, const Model& model, const char* what) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-        return 2;
+    const char* out = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (cli_is_help(argv[i])) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        // A directory name that starts with '-' is a mistyped option far more often than a
+        // wish; it is refused rather than filled with 13 MB of assets.
+        if (argv[i][0] == '-')
+            return cli_usage_error("assetgen", std::string("unknown option '") + argv[i] + "'");
+        if (out)
+            return cli_usage_error("assetgen",
+                                   std::string("unexpected argument '") + argv[i] + "'");
+        out = argv[i];
     }
+    if (!out) return cli_usage_error("assetgen", "no OUTPUT_DIR given");
+    if (!*out) return cli_usage_error("assetgen", "OUTPUT_DIR is empty");
     std::error_code ignored;  // a directory that cannot be made shows up as a failed write
-    std::filesystem::create_directories(argv[1], ignored);
-    const std::string dir = std::string(argv[1]) + "/";
+    std::filesystem::create_directories(out, ignored);
+    const std::string dir = std::string(out) + "/";
     Model monitor, screen;
     build_monitor(monitor, screen, kScreenWidth, kScreenHeight);
     bool ok =
