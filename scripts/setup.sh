@@ -13,7 +13,7 @@ run_packages=(
 # The whole engine, the tools, the test suite, the benchmarks, the gallery's inputs.
 test_packages=(
   pkg-config libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtsan2
   xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
 )
 

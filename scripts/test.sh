@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: optimised, and
-# under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# under AddressSanitizer + UndefinedBehaviorSanitizer; then the row-band drawing tests once more
+# under ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -9,3 +10,7 @@ for preset in release asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" --parallel 2
 done
+# The tsan presets build and run only the band tests (they name their targets and tests).
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan --parallel 2
