@@ -29,6 +29,11 @@ namespace {
 
 constexpr gfx_band kWholeFrame = {0, 1, 0, GFX_HEIGHT};
 
+}  // namespace
+
+#if GFX_BANDS_THREADS
+namespace {
+
 // Adaptive split: each boundary moves a share of the way toward where the last run's times say
 // the work divides evenly, at most kMaxMove rows per frame, so that one frame disturbed by
 // another program moves it little. No band becomes thinner than kMinRows.
@@ -51,6 +56,7 @@ constexpr uint32_t kSharedCalls = 256;
 thread_local uint32_t calls_made = 0;
 
 }  // namespace
+#endif
 
 #if GFX_BANDS_THREADS
 namespace {
@@ -131,6 +137,8 @@ void even_split(gfx_bands* p) {
     }
 }
 
+#if GFX_BANDS_THREADS
+
 // Draws band k of the current run on the calling thread and records how long it took.
 void draw_band(gfx_bands* p, int k) {
     const gfx_band band = {k, p->count, p->rows[k], p->rows[k + 1]};
@@ -140,9 +148,7 @@ void draw_band(gfx_bands* p, int k) {
     const clock_type::time_point t0 = clock_type::now();
     p->draw(&band, p->user);
     p->seconds[k] = std::max(seconds_since(t0) - sync_seconds, 0.0);
-#if GFX_BANDS_THREADS
     p->calls_made[k] = calls_made;
-#endif
     current = {kWholeFrame, nullptr};
 }
 
@@ -171,8 +177,6 @@ void adapt_split(gfx_bands* p) {
         p->rows[k] = static_cast<int>(std::lround(p->split[k]));
     }
 }
-
-#if GFX_BANDS_THREADS
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -53,8 +53,7 @@ void map_vertices(const gfx3d_tvertex* tv, uint32_t n, screen_pos* pos, double* 
                   const paint& p) {
     depth_rows* d = gfx3d_detail::tracked_rows(zbuffer);
     if (!d) {
-        for (uint32_t i = 0; i < n; i++)
-            pos[i] = screen_position(tv[i].projected, p.first_row, p.end_row);
+        gfx3d_detail::screen_positions(tv, n, pos, p.first_row, p.end_row);
         return;
     }
     int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
@@ -225,10 +224,10 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
     part.vertices = const_cast<gfx3d_vertex*>(s->call.vertices) + first;
     part.transformed_vertices = s->tv + first;
     transform(&part);
+    gfx3d_detail::screen_positions(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT);
     int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
     for (uint32_t i = first; i < first + count; i++) {
-        const screen_pos p = screen_position(s->tv[i].projected, 0, GFX_HEIGHT);
-        s->pos[i] = p;
+        const screen_pos& p = s->pos[i];
         uint32_t band = 0;
         for (uint32_t k = 1; k < s->bands; k++) band += p.row >= s->first_rows[k];
         s->band_of[i] = static_cast<uint8_t>(band);

@@ -69,6 +69,48 @@ inline screen_pos screen_position(const vec3& p, int32_t first_row, int32_t end_
     return {c, r, outside};
 }
 
+// screen_position of n transformed vertices, two at a time where the processor has SSE2: the
+// same operations lane by lane, so the same results.
+inline void screen_positions(const gfx3d_tvertex* tv, uint32_t n, screen_pos* out,
+                             int32_t first_row, int32_t end_row) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d k320 = _mm_set1_pd(320.0), k180 = _mm_set1_pd(180.0);
+    const __m128d high = _mm_set1_pd(kScreenLimit), low = _mm_set1_pd(-kScreenLimit);
+    const __m128i nowhere = _mm_set1_epi32(kNowhere), zero = _mm_setzero_si128();
+    const __m128i last_col = _mm_set1_epi32(GFX_WIDTH - 1);
+    const __m128i first = _mm_set1_epi32(first_row), last = _mm_set1_epi32(end_row - 1);
+    for (; i + 2 <= n; i += 2) {
+        const vec3 &p = tv[i].projected, &q = tv[i + 1].projected;
+        const __m128d x = _mm_set_pd(q.x, p.x), y = _mm_set_pd(q.y, p.y), z = _mm_set_pd(q.z, p.z);
+        const __m128d col = _mm_add_pd(k320, _mm_mul_pd(x, k180));
+        const __m128d row = _mm_sub_pd(k320, _mm_mul_pd(y, k180));
+        const __m128d fits =
+            _mm_and_pd(_mm_and_pd(_mm_and_pd(_mm_cmpge_pd(col, low), _mm_cmple_pd(col, high)),
+                                  _mm_and_pd(_mm_cmpge_pd(row, low), _mm_cmple_pd(row, high))),
+                       _mm_cmpeq_pd(_mm_sub_pd(z, z), _mm_setzero_pd()));
+        // The two 64-bit lane masks as the two low 32-bit lanes.
+        const __m128i fit = _mm_shuffle_epi32(_mm_castpd_si128(fits), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i c =
+            _mm_or_si128(_mm_and_si128(fit, _mm_cvttpd_epi32(col)), _mm_andnot_si128(fit, nowhere));
+        const __m128i r =
+            _mm_or_si128(_mm_and_si128(fit, _mm_cvttpd_epi32(row)), _mm_andnot_si128(fit, nowhere));
+        const __m128i outside = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(c, zero), _mm_set1_epi32(off_left)),
+                         _mm_and_si128(_mm_cmpgt_epi32(c, last_col), _mm_set1_epi32(off_right))),
+            _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(r, first), _mm_set1_epi32(off_top)),
+                         _mm_and_si128(_mm_cmpgt_epi32(r, last), _mm_set1_epi32(off_bottom))));
+        alignas(16) int32_t cols[4], rows[4], sides[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(cols), c);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows), r);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sides), outside);
+        out[i] = {cols[0], rows[0], static_cast<uint32_t>(sides[0])};
+        out[i + 1] = {cols[1], rows[1], static_cast<uint32_t>(sides[1])};
+    }
+#endif
+    for (; i < n; i++) out[i] = screen_position(tv[i].projected, first_row, end_row);
+}
+
 // A corner on the screen, with the transformed vertex its depth, light and texel values come from.
 struct screen_corner {
     int32_t col, row;
