@@ -53,6 +53,7 @@ int main(int argc, char* argv[]) {
     }
 
     demo_load_assets();
+    demo_set_threads(static_cast<int>(o.threads));
     std::fflush(stdout);  // the loaders' lines come before any progress on a shared terminal
 
     const bool progress = o.frames > kProgressFrom;

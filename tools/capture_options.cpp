@@ -18,6 +18,8 @@ const char* const kCaptureUsage =
     "  --out DIR         directory for the files (default .; created if missing)\n"
     "  --raw             also write DIR/frame_NNNNN.rgba: the 640x360 pixels 0xRRGGBBAA as\n"
     "                    little-endian uint32, row by row\n"
+    "  --threads N       draw with N threads, 1 to 16, each a band of rows (default 2; 1: one\n"
+    "                    thread); the frames are the same with any N\n"
     "  --help            this text\n";
 
 namespace {
@@ -63,7 +65,7 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
         }
         const bool takes_value = arg == "--frames" || arg == "--start-tick" ||
                                  arg == "--tick-step" || arg == "--only" || arg == "--every" ||
-                                 arg == "--out";
+                                 arg == "--out" || arg == "--threads";
         if (!takes_value) return fail(error, "unknown option '" + arg + "'");
         if (i + 1 >= argc) return fail(error, "option " + arg + " needs a value");
         const char* value = argv[++i];
@@ -85,6 +87,9 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
             } else if (arg == "--every") {
                 if (n == 0) return fail(error, "option --every: must be at least 1");
                 o->every = n;
+            } else if (arg == "--threads") {
+                if (n < 1 || n > 16) return fail(error, "option --threads: must be from 1 to 16");
+                o->threads = n;
             } else if (arg == "--start-tick") {
                 o->start_tick = n;
             } else {

@@ -13,6 +13,7 @@ struct capture_options {
     uint32_t every = 0;          // write every K-th frame; 0 with `only` empty: the last frame
     std::string out_dir = ".";
     bool raw = false;  // also write the frame's pixels as little-endian uint32
+    uint32_t threads = 2;  // drawing threads, one band of rows each (1: one thread)
     bool help = false;
 };
 

@@ -59,6 +59,10 @@ const OptionCase kCases[] = {
     {"OnlyTrailingComma", {"--only", "1,"}, "comma-separated list", {}},
     {"EveryBeyond", {"--frames", "3", "--every", "4"}, "selects no frame of 3", {}},
     {"OnlyAndEvery", {"--frames", "9", "--only", "1", "--every", "2"}, "exclude each other", {}},
+    {"Threads", {"--threads", "4", "--frames", "2"}, nullptr, {2}},
+    {"ThreadsZero", {"--threads", "0"}, "--threads: must be from 1 to 16", {}},
+    {"ThreadsTooMany", {"--threads", "17"}, "--threads: must be from 1 to 16", {}},
+    {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptureOptions, testing::ValuesIn(kCases),
