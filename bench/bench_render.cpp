@@ -111,12 +111,18 @@ void count_triangles(benchmark::State& state, const BenchMesh& b) {
                                                   benchmark::Counter::OneK::kIs1000);
 }
 
-void BM_mesh(benchmark::State& state, renderer r, const char* file) {
+// The mesh, or null after marking the case skipped.
+const BenchMesh* mesh_or_skip(benchmark::State& state, const char* file) {
     const BenchMesh& b = bench_mesh(file);
-    if (!b.loaded) {
-        state.SkipWithError("bench mesh not found (../shared/bench or $BENCH_MESH_DIR)");
-        return;
-    }
+    if (b.loaded) return &b;
+    state.SkipWithError("bench mesh not found (../shared/bench or $BENCH_MESH_DIR)");
+    return nullptr;
+}
+
+void BM_mesh(benchmark::State& state, renderer r, const char* file) {
+    const BenchMesh* mesh = mesh_or_skip(state, file);
+    if (!mesh) return;
+    const BenchMesh& b = *mesh;
     const double scale = scale_for(r, b.height);
     int frame = 0;
     for (auto _ : state) {
@@ -134,11 +140,9 @@ double process_cpu_seconds() {
 }
 
 void BM_mesh_bands(benchmark::State& state, renderer r, const char* file) {
-    const BenchMesh& b = bench_mesh(file);
-    if (!b.loaded) {
-        state.SkipWithError("bench mesh not found (../shared/bench or $BENCH_MESH_DIR)");
-        return;
-    }
+    const BenchMesh* mesh = mesh_or_skip(state, file);
+    if (!mesh) return;
+    const BenchMesh& b = *mesh;
     const double scale = scale_for(r, b.height);
     gfx_bands* pool = gfx_bands_create(static_cast<int>(state.range(0)));
     int frame = 0;
