@@ -21,7 +21,8 @@
 //   in speed, and other programs share them); it never changes a pixel. gfx_bands_set_split
 //   fixes it instead.
 // - A pool is created once: its threads wait between frames, and drawing allocates nothing once
-//   every mesh size has been seen. The drawing function must not throw.
+//   every mesh size has been seen. It runs one gfx_bands_draw at a time, called from outside any
+//   band; the drawing function must not throw.
 // - A build without thread support (the browser build) runs every pool with one band, the whole
 //   frame, on the calling thread.
 #pragma once
