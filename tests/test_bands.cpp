@@ -487,6 +487,27 @@ TEST(DirtyRowClears, MatchFullClearsOverRandomScenes) {
     }
 }
 
+// Tracking is switched only outside banded draws: inside one, both calls leave it as it was.
+TEST(DirtyRowClears, TrackingStaysAsItWasInsideABandedDraw) {
+    Pool pool = make_pool(2);
+    Buffers b;
+    std::fill(b.z.begin(), b.z.begin() + GFX_FRAME_PIXELS, 1.0);
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) { gfx3d_track_zbuffer(b.z.data()); });
+    gfx3d_clear_zbuffer(b.z.data());  // untracked: a full clear
+    EXPECT_EQ(std::count(b.z.begin(), b.z.begin() + GFX_FRAME_PIXELS, GFX3D_DEPTH_CLEAR),
+              GFX_FRAME_PIXELS);
+    gfx3d_track_zbuffer(b.z.data());
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) { gfx3d_untrack_zbuffer(b.z.data()); });
+    std::fill(b.z.begin(), b.z.begin() + GFX_FRAME_PIXELS, 1.0);
+    gfx3d_clear_zbuffer(b.z.data());  // still tracked: the first clear is a full one
+    gfx3d_clear_zbuffer(b.z.data());
+    b.z[5] = 2.0;  // not an engine draw: a tracked clear leaves it
+    gfx3d_clear_zbuffer(b.z.data());
+    EXPECT_EQ(b.z[5], 2.0);
+    EXPECT_EQ(b.z[6], GFX3D_DEPTH_CLEAR);
+    gfx3d_untrack_zbuffer(b.z.data());
+}
+
 INSTANTIATE_TEST_SUITE_P(Splits, EveryPrimitive, testing::ValuesIn(kSplits),
                          [](const auto& info) { return std::string(info.param.name); });
 

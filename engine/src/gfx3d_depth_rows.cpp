@@ -49,9 +49,16 @@ void gfx3d_clear_zbuffer(double* zbuffer) {
     }
 }
 
+namespace {
+// The registry changes only outside banded draws, where no other thread reads it.
+bool inside_a_banded_draw() {
+    return gfx_band_detail::current.pool != nullptr;
+}
+}  // namespace
+
 void gfx3d_track_zbuffer(double* zbuffer) {
     using gfx3d_detail::tracked;
-    if (!zbuffer) return;
+    if (!zbuffer || inside_a_banded_draw()) return;
     depth_rows* d = gfx3d_detail::tracked_rows(zbuffer);
     if (!d) {
         d = std::find_if(std::begin(tracked), std::end(tracked),
@@ -65,6 +72,7 @@ void gfx3d_track_zbuffer(double* zbuffer) {
 }
 
 void gfx3d_untrack_zbuffer(double* zbuffer) {
+    if (inside_a_banded_draw()) return;
     if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer); d && zbuffer) {
         d->buffer = nullptr;
         gfx3d_detail::tracked_count--;
