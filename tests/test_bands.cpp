@@ -469,6 +469,26 @@ TEST(SharedMeshes, EachBandDrawsExactlyItsOwnCalls) {
     EXPECT_NE(one[0].px, one[1].px);  // the two turns differ on screen
 }
 
+// Faces without vertices (every index outside the mesh) draw nothing, in bands too.
+TEST(SharedMeshes, FacesWithoutVerticesDrawNothing) {
+    Pool pool = make_pool(3);
+    std::vector<gfx3d_vertex> no_vertices(1);
+    std::vector<gfx3d_tvertex> scratch(1);
+    std::vector<gfx3d_face> faces(50, gfx3d_face{0, 1, 2});
+    const gfx3d_mesh mesh{0, no_vertices.data(), scratch.data(), 50, faces.data(), {}};
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0.0, 0.0, 2.0});
+    mat3 normal;
+    mat4_to_inverse_transpose_mat3(&model, &normal);
+    Buffers b;
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) {
+        gfx3d_gouraud_mesh(b.px.data(), b.z.data(), mesh, &model, &normal, {0, 0, 1}, ~0u);
+        gfx3d_flat_mesh(b.px.data(), b.z.data(), mesh, &model, ~0u);
+    });
+    EXPECT_EQ(std::count(b.px.begin(), b.px.end(), 0xA5A5A5A5u), static_cast<long>(b.px.size()));
+}
+
 // A tracked depth buffer is cleared only where the scenes' triangles and meshes reached, and
 // every scene still starts from a depth buffer equal to a full clear, on one thread and in bands.
 TEST(DirtyRowClears, MatchFullClearsOverRandomScenes) {

@@ -327,6 +327,7 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
 template <attrs A, class Transform>
 void draw_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const paint& p,
                const mesh_call& call, Transform transform) {
+    if (mesh.vertex_count == 0) return;  // every face has an index outside the mesh
     if (gfx_band_detail::shared_with_other_bands()) {
         if (draw_shared<A>(dest, zbuffer, p, call, transform)) return;
         mesh.transformed_vertices = gfx3d_detail::thread_scratch<gfx3d_tvertex>(mesh.vertex_count);
