@@ -1,3 +1,15 @@
+// The bench: every case that needs only this repository, plus those on the standard meshes
+// when ../shared/bench (or $BENCH_MESH_DIR) holds them.
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include "bench_registry.h"
+
+int main(int argc, char** argv) {
+    register_standard_mesh_benchmarks();
+    register_standard_point_benchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

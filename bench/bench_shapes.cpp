@@ -1,9 +1,8 @@
-// Benchmarks: 2D shapes over many random shapes, and the point mesh renderer on dragon-202k.
+// Benchmarks: 2D shapes over many random shapes, and the point mesh renderer on the 202,520-
+// triangle knot (and dragon-202k when present).
 //
 // Shapes are generated once with a fixed seed outside the timed loop; a pass draws all of them.
 // Items per second counts shapes (or vertices for the point mesh).
-#include <assimp/cimport.h>
-#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_meshes.h"
+#include "bench_registry.h"
 #include <marzipan/gfx3d.h>
 
 namespace {
 
 constexpr int kShapes = 4096;
-constexpr unsigned kDemoImportFlags = 16810059;
 
 struct RandomShape {
     int x0, y0, x1, y1, x2, y2, r;
@@ -75,52 +75,15 @@ void BM_gfx_line(benchmark::State& state) {
 }
 BENCHMARK(BM_gfx_line);
 
-// dragon-202k's vertices, imported with the demo's flags; positions with z negated as the mesh
-// reader stores them. Faces are not needed by the point renderer.
-struct PointCloud {
-    std::vector<gfx3d_vertex> vertices;
-    std::vector<gfx3d_tvertex> transformed;
-    double height = 0;
-};
-
-const PointCloud& dragon_points() {
-    static const PointCloud cloud = [] {
-        PointCloud c;
-        const char* dir = std::getenv("BENCH_MESH_DIR");
-        const std::string path = std::string(dir ? dir : BENCH_MESH_DIR) + "/dragon-202k.obj";
-        const aiScene* scene = aiImportFile(path.c_str(), kDemoImportFlags);
-        if (!scene || scene->mNumMeshes == 0) return c;
-        const aiMesh* mesh = scene->mMeshes[0];
-        double lo = 1e300, hi = -1e300;
-        for (unsigned i = 0; i < mesh->mNumVertices; i++) {
-            const aiVector3D& p = mesh->mVertices[i];
-            c.vertices.push_back({{p.x, p.y, -double(p.z)}, {0, 0, 0}, 0, 0});
-            lo = std::min(lo, double(p.y));
-            hi = std::max(hi, double(p.y));
-        }
-        aiReleaseImport(scene);
-        c.transformed.resize(c.vertices.size());
-        c.height = hi - lo;
-        return c;
-    }();
-    return cloud;
-}
-
-// Scaled to about 60% of the frame's height at depth 2 (180 / 2 rows per unit under the flat
-// projection), turning 0.01 rad per frame about y.
-void BM_gfx3d_point_mesh_dragon202k(benchmark::State& state) {
-    const PointCloud& cloud = dragon_points();
-    if (cloud.vertices.empty()) {
-        state.SkipWithError("dragon-202k.obj not found (../shared/bench or $BENCH_MESH_DIR)");
+// Every vertex of a mesh as a dot, scaled to about 60% of the frame's height at depth 2 (180 / 2
+// rows per unit under the flat projection), turning 0.01 rad per frame about y.
+void BM_point_mesh(benchmark::State& state, const bench_mesh* b) {
+    if (!b->loaded) {
+        state.SkipWithError("mesh could not be made or read");
         return;
     }
-    gfx3d_mesh mesh{uint32_t(cloud.vertices.size()),
-                    const_cast<gfx3d_vertex*>(cloud.vertices.data()),
-                    const_cast<gfx3d_tvertex*>(cloud.transformed.data()),
-                    0,
-                    nullptr,
-                    {}};
-    const double scale = 0.6 * GFX_HEIGHT / (90.0 * cloud.height);
+    const gfx3d_mesh mesh = b->mesh;
+    const double scale = 0.6 * GFX_HEIGHT / (90.0 * b->height);
     gfx3d_clear_zbuffer(depth_buffer);  // read only by the point renderer
     double angle = 0;
     for (auto _ : state) {
@@ -136,6 +99,18 @@ void BM_gfx3d_point_mesh_dragon202k(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * mesh.vertex_count);
 }
-BENCHMARK(BM_gfx3d_point_mesh_dragon202k)->Unit(benchmark::kMillisecond);
+
+// The 202,520-triangle knot has 101,260 vertices, dragon-202k 100,250.
+void BM_gfx3d_point_mesh_knot202k(benchmark::State& state) {
+    BM_point_mesh(state, &knot202k());
+}
+BENCHMARK(BM_gfx3d_point_mesh_knot202k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+void register_standard_point_benchmarks() {
+    if (standard_mesh_exists("dragon-202k.obj"))
+        benchmark::RegisterBenchmark("BM_gfx3d_point_mesh_dragon202k", BM_point_mesh,
+                                     &standard_mesh("dragon-202k.obj"))
+            ->Unit(benchmark::kMillisecond);
+}

@@ -8,9 +8,8 @@
 
 extern double zbuffer[GFX_FRAME_PIXELS];
 
-// assimp post-processing of the scene files: CalcTangentSpace | JoinIdenticalVertices |
-// Triangulate | GenSmoothNormals | SortByPType | FlipWindingOrder.
-constexpr unsigned kSceneImportFlags = 16810059;  // 0x0100804B
+// assimp post-processing of the scene files: the engine's set with the winding flipped.
+constexpr unsigned kSceneImportFlags = GFX3D_IMPORT_SCENE;
 
 extern gfx3d_mesh cake0, cake1, cake2, cake3, cake4, cake5;
 extern gfx3d_mesh mcake0, mcake1, mcake2, mcake3, mcake4, mcake5;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "png_write.h"
 #include <marzipan/bands.h>
 #include <marzipan/gfx3d.h>
 
@@ -92,7 +91,7 @@ int main(int argc, char* argv[]) {
 
     // De-initialisation.
     gfx_bands_destroy(pool);
-    if (!write_png_frame(out, GFX_WIDTH, GFX_HEIGHT, banded)) {
+    if (!gfx_save_png(out, banded)) {
         std::fprintf(stderr, "hello_bands: cannot write '%s'\n", out);
         return 1;
     }

@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -293,6 +295,189 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"truncated_picture", kTriangleObj, kPng.substr(0, 40), false, false, 1},
         BadFileCase{"garbage_picture", kTriangleObj, "\x89PNG garbage garbage garbage", false,
                     false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- Empty records, freeing, and the every-mesh loader ----------------------------------------
+
+void draw_with_every_renderer(RenderTarget& t, const gfx3d_mesh& m) {
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0, 0, 3});
+    mat3 normal;
+    mat4_to_inverse_transpose_mat3(&model, &normal);
+    gfx3d_gouraud_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 1, 1}, 0xFFFFFFFF);
+    gfx3d_gouraud_tex_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 1, 1});
+    gfx3d_flat_mesh(t.dest(), t.depth(), m, &model, 0xFFFFFFFF);
+    gfx3d_point_mesh(t.dest(), t.depth(), m, &model, 0xFFFFFFFF);
+}
+
+TEST(MeshRecord, DeclaredWithoutInitialiserIsEmptyAndAFailedLoadKeepsItSo) {
+    // Storage full of garbage first, as a local variable's may be.
+    alignas(gfx3d_mesh) unsigned char storage[sizeof(gfx3d_mesh)];
+    std::memset(storage, 0xA5, sizeof storage);
+    gfx3d_mesh* m = new (storage) gfx3d_mesh;
+    EXPECT_EQ(m->vertex_count, 0u);
+    EXPECT_EQ(m->vertices, nullptr);
+    EXPECT_EQ(m->transformed_vertices, nullptr);
+    EXPECT_EQ(m->face_count, 0u);
+    EXPECT_EQ(m->faces, nullptr);
+    EXPECT_EQ(m->texture.data, nullptr);
+    EXPECT_EQ(m->texture.width, 0);
+    EXPECT_EQ(m->texture.height, 0);
+
+    testing::internal::CaptureStdout();
+    gfx3d_load_model("missing.obj", nullptr, m);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("obj import failed: ", 0), 0u);
+    EXPECT_EQ(m->vertices, nullptr);
+    EXPECT_EQ(m->faces, nullptr);
+    RenderTarget t;
+    draw_with_every_renderer(t, *m);
+    EXPECT_TRUE(t.drawn().empty());
+    EXPECT_TRUE(t.guards_intact());
+}
+
+TEST(FreeMesh, ReleasesTheArraysKeepsTheTextureAndMayBeRepeated) {
+    TempDir dir;
+    gfx3d_mesh m;
+    gfx3d_load_model(dir.write("tri.obj", kTriangleObj).c_str(),
+                     dir.write("tex.png", png_bytes(4, 2)).c_str(), &m);
+    ASSERT_EQ(m.face_count, 1u);
+    const gfx_image texture = m.texture;
+    ASSERT_NE(texture.data, nullptr);
+    gfx3d_free_mesh(&m);
+    EXPECT_EQ(m.vertex_count, 0u);
+    EXPECT_EQ(m.vertices, nullptr);
+    EXPECT_EQ(m.transformed_vertices, nullptr);
+    EXPECT_EQ(m.face_count, 0u);
+    EXPECT_EQ(m.faces, nullptr);
+    EXPECT_EQ(m.texture.data, texture.data);
+    EXPECT_EQ(m.texture.width, 4);
+    gfx3d_free_mesh(&m);  // twice: harmless (the sanitizers would report a double free)
+    gfx3d_free_mesh(nullptr);
+    RenderTarget t;
+    draw_with_every_renderer(t, m);
+    EXPECT_TRUE(t.drawn().empty());
+    gfx_free_image(&m.texture);
+    EXPECT_EQ(m.texture.data, nullptr);
+}
+
+// Two unit cubes in the usual convention: faces counter-clockwise seen from outside. "near" is
+// centred on the origin, "far" two units along +x.
+std::string two_cubes_obj() {
+    std::string obj;
+    for (int cube = 0; cube < 2; cube++) {
+        obj += cube == 0 ? "o near\n" : "o far\n";
+        for (int i = 0; i < 8; i++) {
+            const double x = (i & 1 ? 0.5 : -0.5) + 2.0 * cube;
+            obj += "v " + std::to_string(x) + (i & 2 ? " 0.5" : " -0.5") +
+                   (i & 4 ? " 0.5\n" : " -0.5\n");
+        }
+        // Corners as 1 + bit0 (x) + 2 bit1 (y) + 4 bit2 (z), each face counter-clockwise from
+        // outside, split into two triangles.
+        const int faces[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                                 {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+        for (const auto& f : faces) {
+            const int o = 8 * cube;
+            obj += "f " + std::to_string(f[0] + o) + " " + std::to_string(f[1] + o) + " " +
+                   std::to_string(f[2] + o) + "\n";
+            obj += "f " + std::to_string(f[0] + o) + " " + std::to_string(f[2] + o) + " " +
+                   std::to_string(f[3] + o) + "\n";
+        }
+    }
+    return obj;
+}
+
+// Depth at the optical centre after drawing `m` Gouraud-shaded 4 units ahead of the viewer.
+double centre_depth(const gfx3d_mesh& m) {
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0, 0, 4});
+    mat3 normal;
+    mat4_to_inverse_transpose_mat3(&model, &normal);
+    RenderTarget t;
+    gfx3d_gouraud_mesh(t.dest(), t.depth(), m, &model, &normal, {0, 0, 0}, 0xFFFFFFFF);
+    EXPECT_TRUE(t.guards_intact());
+    return t.depth_at(320, 140);
+}
+
+TEST(LoadMeshes, ReadsEveryMeshRightSideOut) {
+    TempDir dir;
+    const std::string path = dir.write("cubes.obj", two_cubes_obj());
+    gfx3d_mesh meshes[3];
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(gfx3d_load_meshes(path.c_str(), meshes, 3), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(meshes[i].face_count, 12u) << i;
+        ASSERT_GT(meshes[i].vertex_count, 0u) << i;
+        EXPECT_EQ(meshes[i].vertices[0].position.x < 1.0, i == 0) << i;  // file order
+    }
+    EXPECT_EQ(meshes[2].vertices, nullptr);  // beyond the file's meshes: untouched
+    // The near face (view depth 3.5, Gouraud depth 7) covers the centre; drawn inside out, the
+    // far face (4.5, depth 9) would, as it does through gfx3d_load_model's file winding.
+    EXPECT_NEAR(centre_depth(meshes[0]), 7.0, 1e-9);
+    gfx3d_mesh file_winding;
+    gfx3d_load_model(path.c_str(), nullptr, &file_winding);
+    EXPECT_NEAR(centre_depth(file_winding), 9.0, 1e-9);
+    gfx3d_free_mesh(&file_winding);
+    for (gfx3d_mesh& m : meshes) gfx3d_free_mesh(&m);
+}
+
+TEST(LoadMeshes, StopsAtTheRecordsGiven) {
+    TempDir dir;
+    gfx3d_mesh meshes[2];
+    EXPECT_EQ(gfx3d_load_meshes(dir.write("cubes.obj", two_cubes_obj()).c_str(), meshes, 1), 1);
+    EXPECT_EQ(meshes[0].face_count, 12u);
+    EXPECT_EQ(meshes[1].vertices, nullptr);
+    gfx3d_free_mesh(&meshes[0]);
+}
+
+struct LoadMeshesFailure {
+    const char* name;
+    bool path;
+    bool existing_file;
+    bool records;
+    int max_meshes;
+    bool prints_import_failure;
+};
+
+class LoadMeshesFails : public testing::TestWithParam<LoadMeshesFailure> {};
+
+TEST_P(LoadMeshesFails, ReturnsZeroAndLeavesTheRecordsAlone) {
+    const LoadMeshesFailure& c = GetParam();
+    TempDir dir;
+    const std::string path =
+        c.existing_file ? dir.write("cubes.obj", two_cubes_obj()) : dir.file("missing.obj");
+    gfx3d_vertex sentinel;
+    gfx3d_mesh meshes[2];
+    meshes[0].vertices = &sentinel;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gfx3d_load_meshes(c.path ? path.c_str() : nullptr, c.records ? meshes : nullptr,
+                                c.max_meshes),
+              0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (c.prints_import_failure) {
+        EXPECT_EQ(out.rfind("obj import failed: ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    } else {
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(meshes[0].vertices, &sentinel);
+    EXPECT_EQ(meshes[0].face_count, 0u);
+    EXPECT_EQ(meshes[1].vertices, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LoadMeshesFails,
+    testing::Values(LoadMeshesFailure{"missing_file", true, false, true, 2, true},
+                    LoadMeshesFailure{"no_path", false, true, true, 2, false},
+                    LoadMeshesFailure{"no_records", true, true, false, 2, false},
+                    LoadMeshesFailure{"zero_records", true, true, true, 0, false},
+                    LoadMeshesFailure{"negative_count", true, true, true, -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST_P(BenchMeshes, MatchReferenceAtSeveralAngles) {
         if (angle == 0.7) {
             std::string png = std::string("gfx3d_") + GetParam();
             png.replace(png.rfind('.'), std::string::npos, ".png");
-            EXPECT_TRUE(write_frame_png(png.c_str(), engine.dest()));
+            EXPECT_TRUE(gfx_save_png(png.c_str(), engine.dest()));
         }
         gfx3d_gouraud_tex_mesh(engine.dest(), engine.depth(), m.mesh, &model, &normal, light);
         reference::gouraud_tex_mesh(ref.dest(), ref.depth(), m.mesh, &model, &normal, light);

@@ -17,7 +17,6 @@
 #pragma GCC diagnostic pop
 
 #include "support/frame_fixture.h"
-#include "support/frame_png.h"
 
 namespace {
 
@@ -243,7 +242,7 @@ TEST(LoadImage, DecodesARealPngToRgba) {
     PixelSet expected = pixel_box(0, 4, 0, 2);
     expected.erase({2, 1});
     EXPECT_EQ(frame.changed(), expected);
-    stbi_image_free(image.data);
+    gfx_free_image(&image);
 }
 
 TEST(LoadImage, WidensGreyToOpaqueRgba) {
@@ -255,7 +254,7 @@ TEST(LoadImage, WidensGreyToOpaqueRgba) {
     EXPECT_EQ(
         std::vector<uint8_t>(image.data, image.data + 16),
         (std::vector<uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255, 7, 7, 7, 255}));
-    stbi_image_free(image.data);
+    gfx_free_image(&image);
 }
 
 TEST(LoadImage, MissingOrGarbageFileLeavesNoPixels) {
@@ -282,6 +281,104 @@ TEST(LoadImage, MissingOrGarbageFileLeavesNoPixels) {
     EXPECT_TRUE(canvas.changed().empty());
 }
 
+TEST(FreeImage, ReleasesALoadedPictureAndEmptiesTheRecord) {
+    const uint8_t grey[] = {10, 20, 30, 40, 50, 60};
+    ASSERT_TRUE(stbi_write_png("free_me.png", 3, 2, 1, grey, 3));
+    gfx_image image;  // no initialiser: empty
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+    gfx_free_image(&image);  // an empty record is left as it is
+    gfx_loadimage("free_me.png", &image);
+    ASSERT_NE(image.data, nullptr);
+    gfx_free_image(&image);
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+    gfx_free_image(&image);  // twice: harmless (the sanitizers would report a double free)
+    gfx_free_image(nullptr);
+    TestFrame frame;  // a freed record draws nothing
+    gfx_drawimage(frame.data(), &image, 0, 0);
+    EXPECT_TRUE(frame.changed().empty());
+}
+
+// ---- gfx_draw_canvas -------------------------------------------------------------------------
+
+struct CanvasPlacement {
+    const char* name;
+    int x, y;
+};
+
+class DrawCanvas : public testing::TestWithParam<CanvasPlacement> {};
+
+// Every canvas word lands unchanged at (x + column, y + row) where that is inside the frame, and
+// nowhere else.
+TEST_P(DrawCanvas, CopiesTheVisiblePartWordForWord) {
+    const CanvasPlacement& c = GetParam();
+    Canvas canvas;
+    for (size_t i = 0; i < Canvas::kPixels; i++) canvas.data()[i] = uint32_t(i * 2654435761u + 1);
+    TestFrame frame;
+    gfx_draw_canvas(frame.data(), canvas.data(), c.x, c.y);
+    PixelSet expected;
+    for (int row = 0; row < GFX_CANVAS_SIZE; row++)
+        for (int col = 0; col < GFX_CANVAS_SIZE; col++) {
+            const int64_t fx = int64_t(c.x) + col, fy = int64_t(c.y) + row;
+            if (fx < 0 || fx >= GFX_WIDTH || fy < 0 || fy >= GFX_HEIGHT) continue;
+            expected.insert({int(fx), int(fy)});
+            ASSERT_EQ(frame.at(int(fx), int(fy)), canvas.at(col, row)) << col << "," << row;
+        }
+    EXPECT_EQ(frame.changed(), expected);
+    EXPECT_TRUE(frame.guard_intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, DrawCanvas,
+                         testing::Values(CanvasPlacement{"inside", 10, 20},
+                                         CanvasPlacement{"bottom_right_corner_exactly", 448, 168},
+                                         CanvasPlacement{"cut_top_left", -100, -50},
+                                         CanvasPlacement{"cut_bottom_right", 600, 300},
+                                         CanvasPlacement{"one_column_left", -191, 0},
+                                         CanvasPlacement{"all_left", -192, 0},
+                                         CanvasPlacement{"all_right", 640, 0},
+                                         CanvasPlacement{"all_below", 0, 360},
+                                         CanvasPlacement{"all_above", 0, -192},
+                                         CanvasPlacement{"int_min", INT_MIN, INT_MIN},
+                                         CanvasPlacement{"int_max", INT_MAX, INT_MAX}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- gfx_save_png ----------------------------------------------------------------------------
+
+TEST(SavePng, WritesWhatTheScreenShowsAsRgb) {
+    TestFrame frame;
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++) frame.px[i] = uint32_t(i * 2654435761u);
+    ASSERT_TRUE(gfx_save_png("saved_frame.png", frame.data()));
+    int w = 0, h = 0, channels = 0;
+    uint8_t* rgb = stbi_load("saved_frame.png", &w, &h, &channels, 0);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(w, GFX_WIDTH);
+    EXPECT_EQ(h, GFX_HEIGHT);
+    EXPECT_EQ(channels, 3);  // the low byte is not alpha: it is dropped
+    int wrong = 0;
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++) {
+        const uint32_t p = frame.px[i];
+        wrong += rgb[3 * i] != uint8_t(p >> 24) || rgb[3 * i + 1] != uint8_t(p >> 16) ||
+                 rgb[3 * i + 2] != uint8_t(p >> 8);
+    }
+    EXPECT_EQ(wrong, 0);
+    stbi_image_free(rgb);
+}
+
+TEST(SavePng, ReportsWhatItCannotWrite) {
+    TestFrame frame;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(gfx_save_png("no_such_directory/frame.png", frame.data()));
+    EXPECT_FALSE(gfx_save_png(nullptr, frame.data()));
+    EXPECT_FALSE(gfx_save_png("never_written.png", nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::fopen("never_written.png", "rb"), nullptr);
+}
+
 // Writes a sheet of drawn and rotated images to image_sheet.png for a look.
 TEST(ImageSheet, RendersToPng) {
     TestImage img(48, 32);
@@ -301,7 +398,7 @@ TEST(ImageSheet, RendersToPng) {
                     frame.px[(y + 80) * GFX_WIDTH + 10 + i * 155 + x] = canvas.at(x + 21, y);
         EXPECT_TRUE(canvas.guards_intact());
     }
-    EXPECT_TRUE(write_frame_png("image_sheet.png", frame.data(), GFX_WIDTH, GFX_HEIGHT));
+    EXPECT_TRUE(gfx_save_png("image_sheet.png", frame.data()));
 }
 
 }  // namespace

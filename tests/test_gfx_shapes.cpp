@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "support/frame_fixture.h"
-#include "support/frame_png.h"
 #include "support/guarded_frame.h"
 
 namespace {
@@ -410,7 +409,7 @@ TEST(ShapesSheet, RendersToPng) {
     gfx_filltri(d, 600, 300, 700, 250, 650, 420, 0xFF404000);  // clipped at the corner
     gfx_fillcircle(d, 0, 359, 40, 0x40FFFF00);                 // clipped at the corner
     EXPECT_TRUE(frame.guard_intact());
-    EXPECT_TRUE(write_frame_png("shapes_sheet.png", d, GFX_WIDTH, GFX_HEIGHT));
+    EXPECT_TRUE(gfx_save_png("shapes_sheet.png", d));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include <marzipan/matrix.h>
@@ -161,6 +162,98 @@ TEST(Matrix, MulIsRowByColumn) {
     EXPECT_EQ(out.m[0], 1 * 16 + 2 * 12 + 3 * 8 + 4 * 4);
     EXPECT_EQ(out.m[7], 5 * 13 + 6 * 9 + 7 * 5 + 8 * 1);
 }
+
+TEST(Matrix, Mat3MulIsRowByColumnLeftToRight) {
+    mat3 a, b, out;
+    for (int i = 0; i < 9; i++) {
+        a.m[i] = std::sin(0.7 * i + 0.1) * 3.3;
+        b.m[i] = std::cos(1.3 * i + 0.2) / 7.0;
+    }
+    mat3_mul(&out, &a, &b);
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) {
+            const double want =
+                a.m[3 * r] * b.m[c] + a.m[3 * r + 1] * b.m[3 + c] + a.m[3 * r + 2] * b.m[6 + c];
+            EXPECT_EQ(out.m[3 * r + c], want) << r << "," << c;
+        }
+    // The normal matrices of two rotations compose like the rotations themselves.
+    mat4 rx = identity(), rz = identity(), both = identity();
+    mat4_rotate_x(&rx, 0.3);
+    mat4_rotate_z(&rz, 0.7);
+    mat4_rotate_x(&both, 0.3);
+    mat4_rotate_z(&both, 0.7);
+    mat3 nx, nz, nboth, product;
+    mat4_to_inverse_transpose_mat3(&rx, &nx);
+    mat4_to_inverse_transpose_mat3(&rz, &nz);
+    mat4_to_inverse_transpose_mat3(&both, &nboth);
+    mat3_mul(&product, &nz, &nx);
+    for (int i = 0; i < 9; i++) EXPECT_NEAR(product.m[i], nboth.m[i], kTol) << i;
+}
+
+// ---- Products written over one of their operands ---------------------------------------------
+
+enum class Alias { out_is_a, out_is_b, out_is_both };
+
+struct AliasCase {
+    const char* name;
+    int size;  // 4: mat4_mul, 3: mat3_mul
+    Alias alias;
+};
+
+void mul(mat4* out, const mat4* a, const mat4* b) {
+    mat4_mul(out, a, b);
+}
+void mul(mat3* out, const mat3* a, const mat3* b) {
+    mat3_mul(out, a, b);
+}
+
+// Elements with full mantissas, so that any element read after it was overwritten shows.
+template <class M>
+M filled(double seed) {
+    M m;
+    int i = 0;
+    for (double& e : m.m) e = std::sin(seed + 1.1 * i++) * 5.0 + 0.25;
+    return m;
+}
+
+template <class M>
+void expect_aliased_equals_distinct(Alias alias) {
+    const M a = filled<M>(0.3), b = filled<M>(1.7);
+    const M& right = alias == Alias::out_is_both ? a : b;
+    M distinct;
+    mul(&distinct, &a, &right);
+    M out = alias == Alias::out_is_b ? b : a;
+    switch (alias) {
+        case Alias::out_is_a:
+            mul(&out, &out, &b);
+            break;
+        case Alias::out_is_b:
+            mul(&out, &a, &out);
+            break;
+        case Alias::out_is_both:
+            mul(&out, &out, &out);
+            break;
+    }
+    for (size_t i = 0; i < std::size(out.m); i++) EXPECT_EQ(out.m[i], distinct.m[i]) << i;
+}
+
+class AliasedProduct : public testing::TestWithParam<AliasCase> {};
+
+TEST_P(AliasedProduct, EqualsTheProductIntoDistinctStorage) {
+    if (GetParam().size == 4)
+        expect_aliased_equals_distinct<mat4>(GetParam().alias);
+    else
+        expect_aliased_equals_distinct<mat3>(GetParam().alias);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, AliasedProduct,
+                         testing::Values(AliasCase{"mat4_out_is_a", 4, Alias::out_is_a},
+                                         AliasCase{"mat4_out_is_b", 4, Alias::out_is_b},
+                                         AliasCase{"mat4_square_in_place", 4, Alias::out_is_both},
+                                         AliasCase{"mat3_out_is_a", 3, Alias::out_is_a},
+                                         AliasCase{"mat3_out_is_b", 3, Alias::out_is_b},
+                                         AliasCase{"mat3_square_in_place", 3, Alias::out_is_both}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Matrix, InverseTranspose) {
     mat4 m = identity();

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "support/mpeg1_writer.h"
@@ -298,6 +300,21 @@ TEST(VideoDamage, CorruptStreamPlaysWhatItCanThenEnds) {
     }
     EXPECT_LE(last_drawn, 40 * kClipFrames);  // no more pictures than were encoded
     EXPECT_EQ(player.p.frame, nullptr);
+}
+
+TEST(VideoPlayer, DeclaredWithoutInitialiserReadsAsAFailedOpen) {
+    alignas(video_player) unsigned char storage[sizeof(video_player)];
+    std::memset(storage, 0xA5, sizeof storage);  // garbage first, as a local's may be
+    video_player* p = new (storage) video_player;
+    EXPECT_EQ(p->plm, nullptr);
+    EXPECT_EQ(p->frame, nullptr);
+    EXPECT_EQ(p->next_frame_time, 0.0);
+    Canvas canvas;
+    testing::internal::CaptureStdout();
+    video_frame(p, canvas.data(), 1000);
+    video_close(p);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(canvas.untouched());
 }
 
 TEST(VideoClose, ClosedPlayerDrawsNothingAndReopensFromTheStart) {

@@ -3,6 +3,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,9 +11,13 @@
 
 namespace {
 
-// CalcTangentSpace | JoinIdenticalVertices | Triangulate | GenSmoothNormals | SortByPType; the
-// file's own winding is kept.
-constexpr unsigned kModelImportFlags = 32843;  // 0x804B
+static_assert(GFX3D_IMPORT_CALC_TANGENT_SPACE == aiProcess_CalcTangentSpace);
+static_assert(GFX3D_IMPORT_JOIN_IDENTICAL_VERTICES == aiProcess_JoinIdenticalVertices);
+static_assert(GFX3D_IMPORT_TRIANGULATE == aiProcess_Triangulate);
+static_assert(GFX3D_IMPORT_GEN_SMOOTH_NORMALS == aiProcess_GenSmoothNormals);
+static_assert(GFX3D_IMPORT_SORT_BY_PTYPE == aiProcess_SortByPType);
+static_assert(GFX3D_IMPORT_FLIP_WINDING_ORDER == aiProcess_FlipWindingOrder);
+static_assert(GFX3D_IMPORT_MODEL == 32843 && GFX3D_IMPORT_SCENE == 16810059);
 
 // A single-precision texel product truncated toward zero; NaN and values outside the int32
 // range give -2147483648.
@@ -93,7 +98,7 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
 
 void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh) {
     if (texture_path) gfx_loadimage(texture_path, &mesh->texture);
-    const aiScene* scene = aiImportFile(model_path, kModelImportFlags);
+    const aiScene* scene = aiImportFile(model_path, GFX3D_IMPORT_MODEL);
     if (!scene) {
         std::printf("obj import failed: %s\n", aiGetErrorString());
         return;
@@ -101,4 +106,18 @@ void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_me
     gfx3d_read_mesh(scene, 0, mesh);
     // Everything the record needs has been copied out of the scene.
     aiReleaseImport(scene);
+}
+
+int gfx3d_load_meshes(const char* model_path, gfx3d_mesh* meshes, int max_meshes) {
+    if (!model_path || !meshes || max_meshes < 1) return 0;
+    const aiScene* scene = aiImportFile(model_path, GFX3D_IMPORT_SCENE);
+    if (!scene) {
+        std::printf("obj import failed: %s\n", aiGetErrorString());
+        return 0;
+    }
+    const int count =
+        scene->mMeshes ? int(std::min<unsigned>(scene->mNumMeshes, unsigned(max_meshes))) : 0;
+    for (int i = 0; i < count; i++) gfx3d_read_mesh(scene, i, &meshes[i]);
+    aiReleaseImport(scene);
+    return count;
 }

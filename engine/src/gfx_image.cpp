@@ -1,12 +1,14 @@
-// Images: decoding, unrotated drawing and rotated drawing into a 192-pixel canvas.
-#include <stb_image.h>
-
+// Images: decoding and freeing, unrotated drawing, rotated drawing into a 192-pixel canvas,
+// the canvas copied to the frame, and the frame written as PNG.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "band_rows.h"
+#include "image_codec.h"
 #include <marzipan/gfx.h>
 
 namespace {
@@ -30,8 +32,13 @@ inline int to_canvas_bound(double v) {
 }  // namespace
 
 void gfx_loadimage(const char* filename, gfx_image* image) {
-    int channels_in_file = 0;
-    image->data = stbi_load(filename, &image->width, &image->height, &channels_in_file, 4);
+    image->data = gfx_detail::decode_image(filename, &image->width, &image->height, 4);
+}
+
+void gfx_free_image(gfx_image* image) {
+    if (!image) return;
+    gfx_detail::free_decoded_image(image->data);
+    *image = gfx_image{};
 }
 
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y) {
@@ -88,4 +95,28 @@ void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double c
             if (texel[3] != 0) dest[y * GFX_CANVAS_SIZE + x] = to_pixel(texel);
         }
     }
+}
+
+void gfx_draw_canvas(uint32_t* dest, const uint32_t* canvas, int x, int y) {
+    // Canvas rows and columns that land in the frame, in 64 bits so that x + j cannot overflow.
+    const int64_t row_first = std::max<int64_t>(0, -int64_t(y));
+    const int64_t row_end = std::min<int64_t>(GFX_CANVAS_SIZE, int64_t(GFX_HEIGHT) - y);
+    const int64_t col_first = std::max<int64_t>(0, -int64_t(x));
+    const int64_t col_end = std::min<int64_t>(GFX_CANVAS_SIZE, int64_t(GFX_WIDTH) - x);
+    if (row_first >= row_end || col_first >= col_end) return;
+    for (int64_t i = row_first; i < row_end; i++)
+        std::copy(canvas + i * GFX_CANVAS_SIZE + col_first, canvas + i * GFX_CANVAS_SIZE + col_end,
+                  dest + (y + i) * GFX_WIDTH + x + col_first);
+}
+
+bool gfx_save_png(const char* path, const uint32_t* frame) {
+    if (!path || !frame) return false;
+    const std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[size_t(GFX_FRAME_PIXELS) * 3]);
+    if (!rgb) return false;
+    for (size_t i = 0; i < size_t(GFX_FRAME_PIXELS); i++) {
+        rgb[3 * i] = uint8_t(frame[i] >> 24);
+        rgb[3 * i + 1] = uint8_t(frame[i] >> 16);
+        rgb[3 * i + 2] = uint8_t(frame[i] >> 8);
+    }
+    return gfx_detail::encode_png(path, GFX_WIDTH, GFX_HEIGHT, 3, rgb.get(), GFX_WIDTH * 3);
 }

@@ -28,13 +28,27 @@ void mat4_ortho(mat4* m, double l, double r, double b, double t, double n, doubl
     e[15] = 1.0;
 }
 
+// Products go to a local first, so that out may be a or b: the elements read later are still
+// the operands' own, and the result equals that of a distinct out bit for bit.
 void mat4_mul(mat4* out, const mat4* a, const mat4* b) {
     const double* x = a->m;
     const double* y = b->m;
-    for (int r = 0; r < 4; r++)
+    mat4 r;
+    for (int i = 0; i < 4; i++)
         for (int c = 0; c < 4; c++)
-            out->m[4 * r + c] = x[4 * r] * y[c] + x[4 * r + 1] * y[4 + c] +
-                                x[4 * r + 2] * y[8 + c] + x[4 * r + 3] * y[12 + c];
+            r.m[4 * i + c] = x[4 * i] * y[c] + x[4 * i + 1] * y[4 + c] + x[4 * i + 2] * y[8 + c] +
+                             x[4 * i + 3] * y[12 + c];
+    *out = r;
+}
+
+void mat3_mul(mat3* out, const mat3* a, const mat3* b) {
+    const double* x = a->m;
+    const double* y = b->m;
+    mat3 r;
+    for (int i = 0; i < 3; i++)
+        for (int c = 0; c < 3; c++)
+            r.m[3 * i + c] = x[3 * i] * y[c] + x[3 * i + 1] * y[3 + c] + x[3 * i + 2] * y[6 + c];
+    *out = r;
 }
 
 vec3 mat4_mul_vec3(vec3 v, const mat4* m) {

@@ -50,12 +50,6 @@ inline gfx3d_tvertex at_pixel(int col, int row, double depth, double intensity =
 
 // Frees what gfx3d_read_mesh and gfx_loadimage allocated, and empties the record.
 inline void release_mesh(gfx3d_mesh* m) {
-    std::free(m->vertices);
-    std::free(m->transformed_vertices);
-    std::free(m->faces);
-    std::free(m->texture.data);
-    *m = gfx3d_mesh{};
+    gfx3d_free_mesh(m);
+    gfx_free_image(&m->texture);
 }
-
-// Writes a frame (0xRRGGBBAA) as an opaque RGB PNG.
-bool write_frame_png(const char* path, const uint32_t* frame);

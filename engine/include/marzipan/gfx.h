@@ -13,8 +13,10 @@
 // - Coordinates, sizes and radii are signed 32-bit. Circles and discs of radius beyond +-32,767
 //   draw nothing. Triangles are exact for x coordinates and their differences within +-32,767;
 //   any other input, however extreme, is still clipped safely and in bounded time.
-// - A 192-pixel canvas (gfx_rotateimage, the video player) is 192 x 192 pixels, row stride 192.
-// - Images are decoded RGBA bytes owned by their record and never freed.
+// - A 192-pixel canvas (gfx_rotateimage, the video player) is 192 x 192 pixels, row stride 192;
+//   gfx_draw_canvas puts one on the screen.
+// - Images are decoded RGBA bytes owned by their record until gfx_free_image. A record declared
+//   without an initialiser is empty (null data, 0 x 0) and draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -44,14 +46,19 @@ extern const int32_t circletab[1024];
 
 // ---- Images ----------------------------------------------------------------------------------
 struct gfx_image {
-    uint8_t* data;  // width * height RGBA texels, top row first; null when not loaded
-    int32_t width;
-    int32_t height;
+    uint8_t* data = nullptr;  // width * height RGBA texels, top row first; null when not loaded
+    int32_t width = 0;
+    int32_t height = 0;
 };
 
-// Decodes any picture stb_image reads into 4-channel RGBA. Prints nothing; on failure data is
-// null (width and height may keep what they held).
+// Decodes any picture stb_image reads (PNG, JPEG, BMP, GIF, TGA, PSD, HDR, PIC, PNM) into
+// 4-channel RGBA. Prints nothing; on failure data is null (width and height may keep what they
+// held). Loading into a record that holds pixels does not free them: gfx_free_image first.
 void gfx_loadimage(const char* filename, gfx_image* image);
+// Frees pixels that gfx_loadimage (or gfx3d_load_model's texture) allocated and empties the
+// record; an empty record, or one freed before, is left as it is. Never call it on a record
+// whose data the caller supplied, nor on a second copy of a freed record.
+void gfx_free_image(gfx_image* image);
 // Unrotated, top-left pixel at (x, y); alpha 0 skipped, any other alpha drawn opaque.
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y);
 // Rotated by angle (radians, clockwise on screen) and scaled about (cx, cy) into a 192 x 192
@@ -59,3 +66,11 @@ void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y);
 // Both drawers draw nothing for a record without pixels (null data), whatever its size.
 void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double cy, double angle,
                      double scale);
+
+// ---- Canvas and output -----------------------------------------------------------------------
+// Copies a 192 x 192 canvas (row stride 192) into the frame with its top-left pixel at (x, y),
+// every word as it is; the parts outside the frame are cut off.
+void gfx_draw_canvas(uint32_t* dest, const uint32_t* canvas, int x, int y);
+// Writes the 640 x 360 frame as an 8-bit RGB PNG, what the screen shows (the low byte is
+// dropped). Returns false, printing nothing, when the file cannot be written.
+bool gfx_save_png(const char* path, const uint32_t* frame);

@@ -4,7 +4,16 @@
 // - View space: the viewer at the origin looking along +z, x to the right, y up. The model
 //   matrix maps model space straight into view space; there is no camera matrix.
 // - Screen mapping: column = 320 + 180 * projected.x, row = 320 - 180 * projected.y, truncated
-//   toward zero. The Gouraud transform projects with twice the focal length of the flat one.
+//   toward zero. The Gouraud transform projects with twice the focal length of the flat one:
+//     Gouraud: column 320 + 360 x/z, row 140 - 360 y/z, depth 2z
+//     flat:    column 320 + 180 x/z, row 140 - 180 y/z, depth z      (x, y, z in view space)
+// - Nothing clips against a near plane. Behind the viewer (z < 0) the Gouraud transforms
+//   (gouraud and gouraud_tex meshes) take the absolute depth, |z|, for projection and light
+//   alike: geometry behind the viewer is drawn mirrored in front of it, as if at (x, y, -z).
+//   The flat and point transforms divide by the negative z as it is: a vertex behind the viewer
+//   lands mirrored through the centre (column 320, row 140) with a negative depth, nearer than
+//   anything in front of the viewer; point meshes draw no dot at a depth of 0.5 or less. At
+//   z = 0 the projection is not finite and the triangle is skipped. Keep drawn meshes at z > 0.
 // - Depth buffer: 640 x 360 doubles indexed like the frame buffer, smaller is nearer, cleared to
 //   100000.0. Depth tests are strict: a pixel is written only where the stored depth is greater.
 // - Triangle edges and texel coordinates step in 16.16 fixed point (signed 32-bit), geometry,
@@ -18,6 +27,9 @@
 //   texel fetches are clamped into the texture, a texture without pixels draws nothing.
 // - Meshes are passed by value; copies share the arrays. transformed_vertices is scratch space
 //   overwritten by every draw of the mesh (not inside a draw of several bands: bands.h).
+// - A record declared without an initialiser is empty (counts 0, null pointers, no texture) and
+//   draws nothing; so is a record a failed load left alone. The loaders allocate the arrays,
+//   gfx3d_free_mesh releases them; loading into a record that holds arrays does not free them.
 // - Everything draws only on the rows of the calling thread's band (bands.h), by default the
 //   whole frame; the depth buffer is cleared and written on those rows alone.
 #pragma once
@@ -50,22 +62,49 @@ struct gfx3d_face {
 };
 
 struct gfx3d_mesh {
-    uint32_t vertex_count;
-    gfx3d_vertex* vertices;
-    gfx3d_tvertex* transformed_vertices;
-    uint32_t face_count;
-    gfx3d_face* faces;
+    uint32_t vertex_count = 0;
+    gfx3d_vertex* vertices = nullptr;
+    gfx3d_tvertex* transformed_vertices = nullptr;
+    uint32_t face_count = 0;
+    gfx3d_face* faces = nullptr;
     gfx_image texture;  // all zero when the mesh has none
 };
+
+// assimp post-processing flags (the values of assimp's aiProcess_ constants) and the two sets
+// the loaders use. The renderer culls faces that run counter-clockwise on screen, and reading a
+// mesh negates z, so a file with the usual counter-clockwise front faces needs its winding
+// flipped: GFX3D_IMPORT_SCENE does that, GFX3D_IMPORT_MODEL keeps the file's own order.
+constexpr unsigned GFX3D_IMPORT_CALC_TANGENT_SPACE = 0x1;
+constexpr unsigned GFX3D_IMPORT_JOIN_IDENTICAL_VERTICES = 0x2;
+constexpr unsigned GFX3D_IMPORT_TRIANGULATE = 0x8;
+constexpr unsigned GFX3D_IMPORT_GEN_SMOOTH_NORMALS = 0x40;
+constexpr unsigned GFX3D_IMPORT_SORT_BY_PTYPE = 0x8000;
+constexpr unsigned GFX3D_IMPORT_FLIP_WINDING_ORDER = 0x1000000;
+constexpr unsigned GFX3D_IMPORT_MODEL =  // 32843, gfx3d_load_model
+    GFX3D_IMPORT_CALC_TANGENT_SPACE | GFX3D_IMPORT_JOIN_IDENTICAL_VERTICES |
+    GFX3D_IMPORT_TRIANGULATE | GFX3D_IMPORT_GEN_SMOOTH_NORMALS | GFX3D_IMPORT_SORT_BY_PTYPE;
+constexpr unsigned GFX3D_IMPORT_SCENE =  // 16810059, gfx3d_load_meshes and the demo's scenes
+    GFX3D_IMPORT_MODEL | GFX3D_IMPORT_FLIP_WINDING_ORDER;
 
 // ---- Loading ---------------------------------------------------------------------------------
 // Copies mesh mesh_index of an imported scene (positions and normals with z negated, texel
 // coordinates scaled by the texture already in mesh->texture). An index outside the scene leaves
 // the record untouched. Allocation failures print one line and leave that count at 0.
 void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh);
-// Loads texture_path (if not null) into mesh->texture, imports model_path without winding flip
-// and reads its mesh 0; prints "obj import failed: ..." when the import fails.
+// Loads texture_path (if not null) into mesh->texture, imports model_path with
+// GFX3D_IMPORT_MODEL (the file's own winding) and reads its mesh 0; prints "obj import failed:
+// ..." when the import fails and leaves the mesh's arrays as they were.
 void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh);
+// Imports model_path with GFX3D_IMPORT_SCENE and reads its meshes, in file order, into
+// meshes[0..n-1], n the smaller of the file's mesh count and max_meshes; each record's texture
+// scales its texel coordinates as in gfx3d_read_mesh. Returns n. On an import failure prints
+// "obj import failed: ..." and returns 0, the records untouched; with no path, no records or
+// max_meshes < 1 it returns 0 and prints nothing.
+int gfx3d_load_meshes(const char* model_path, gfx3d_mesh* meshes, int max_meshes);
+// Frees the arrays the loaders allocated and empties the record except its texture, which may be
+// shared with other meshes or be the caller's (gfx_free_image releases a loaded one). An empty
+// record, or one freed before, is left as it is; never free a second copy of a freed record.
+void gfx3d_free_mesh(gfx3d_mesh* mesh);
 
 // ---- Depth buffer and transforms -------------------------------------------------------------
 void gfx3d_clear_zbuffer(double* zbuffer);  // all 230,400 entries = 100000.0

@@ -10,6 +10,8 @@
 //   bit-exact as long as the build does not contract multiply-adds (-ffp-contract=off).
 // - Nothing is checked: a singular matrix, a zero vector or w = 0 give IEEE infinities or NaNs.
 // - Matrices are taken by address and written in place; vectors are passed by value.
+// - An output may be one of the inputs: mat4_mul(&m, &m, &r) and v = mat4_mul_vec3(v, &m) give
+//   the same bits as with distinct storage.
 #pragma once
 
 struct vec3 {
@@ -27,7 +29,8 @@ struct mat4 {
 void mat4_identity(mat4* m);                                   // m = I
 void mat4_ortho(mat4* m, double left, double right, double bottom, double top, double near,
                 double far);                                   // orthographic projection
-void mat4_mul(mat4* out, const mat4* a, const mat4* b);        // out = a * b; out distinct from a, b
+void mat4_mul(mat4* out, const mat4* a, const mat4* b);        // out = a * b; out may be a or b
+void mat3_mul(mat3* out, const mat3* a, const mat3* b);        // out = a * b; out may be a or b
 vec3 mat4_mul_vec3(vec3 v, const mat4* m);                     // point (x, y, z, 1) through m, / w
 vec3 mat3_mul_vec3(vec3 v, const mat3* m);                     // m * v
 void mat4_rotate_x(mat4* m, double angle);                     // m = Rx * m; +y turns towards -z

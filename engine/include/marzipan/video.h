@@ -25,11 +25,12 @@ struct video_picture;  // a decoded picture, owned by the decoder
 constexpr int VIDEO_CANVAS_SIDE = 192;       // canvas width and height in pixels
 constexpr int VIDEO_CANVAS_STRIDE = 768;     // bytes from one canvas row to the next
 
+// A player declared without an initialiser reads as a failed open: every call does nothing.
 struct video_player {
-    video_decoder* plm;          // null after a failed open
-    video_picture* frame;        // last decoded picture, null when the last decode gave none
-    double next_frame_time;      // ms on the caller's clock when the next picture is due; 0 = not started
-    double frame_duration;       // ms per picture = 1000 / frame rate (infinite without video)
+    video_decoder* plm = nullptr;    // null after a failed open
+    video_picture* frame = nullptr;  // last decoded picture, null when the last decode gave none
+    double next_frame_time = 0;      // ms on the caller's clock when the next picture is due; 0 = not started
+    double frame_duration = 0;       // ms per picture = 1000 / frame rate (infinite without video)
 };
 
 // Opens filename. When it cannot be opened or probed: prints "Could not load video\n", sets plm

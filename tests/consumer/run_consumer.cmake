@@ -1,0 +1,126 @@
+# Builds the consumer project against the engine one way (MODE) and checks that it renders the
+# frame the in-tree build renders, bit for bit, with the same depths and vertex results; with
+# pkg-config it also builds and runs the first program of docs/engine.md. Run by CTest as
+# cmake -P with:
+#   MODE            install | package | pkgconfig | subdirectory | fetchcontent
+#   SOURCE_DIR      the repository's checkout
+#   MAIN_BUILD_DIR  the in-tree build (install: installed from there into PREFIX)
+#   PREFIX          the temporary install prefix
+#   WORK_DIR        this mode's scratch directory, made afresh
+#   REFERENCE       the in-tree build of the consumer program
+#   GENERATOR, CXX  the in-tree build's generator and C++ compiler
+#   STB_DIR         where stb_image.h is
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(consumer_dir ${SOURCE_DIR}/tests/consumer)
+
+if(MODE STREQUAL "install")
+  file(REMOVE_RECURSE ${PREFIX})
+  run(${CMAKE_COMMAND} --install ${MAIN_BUILD_DIR} --prefix ${PREFIX})
+  # The public headers under include/marzipan, no private header anywhere.
+  foreach(header gfx.h gfx3d.h matrix.h video.h)
+    if(NOT EXISTS ${PREFIX}/include/marzipan/${header})
+      message(FATAL_ERROR "include/marzipan/${header} not installed")
+    endif()
+  endforeach()
+  file(GLOB_RECURSE headers RELATIVE ${PREFIX} ${PREFIX}/*.h)
+  list(LENGTH headers count)
+  if(NOT count EQUAL 4)
+    message(FATAL_ERROR "exactly the four public headers should be installed, not: ${headers}")
+  endif()
+  file(GLOB_RECURSE library ${PREFIX}/*/libmarzipan_engine.a)
+  file(GLOB_RECURSE config ${PREFIX}/*/cmake/marzipan/marzipan-config-version.cmake)
+  file(GLOB_RECURSE pc ${PREFIX}/*/pkgconfig/marzipan-engine.pc)
+  if(NOT library OR NOT config OR NOT pc)
+    message(FATAL_ERROR "library, CMake package or pkg-config file missing under ${PREFIX}")
+  endif()
+  # stb stays inside the engine: a consumer's own copy must not meet a second definition.
+  run(nm -g --defined-only ${library})
+  if(run_output MATCHES "stbi")
+    message(FATAL_ERROR "the engine exports stb symbols")
+  endif()
+  return()
+endif()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+run(${REFERENCE} ${WORK_DIR}/reference)
+
+if(MODE STREQUAL "pkgconfig")
+  # The plain command line a Makefile would use: objects first, then what pkg-config lists.
+  file(GLOB_RECURSE pc ${PREFIX}/*/pkgconfig/marzipan-engine.pc)
+  get_filename_component(pc_dir ${pc} DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+  run(pkg-config --modversion marzipan-engine)
+  if(NOT run_output MATCHES "^1\\.0\\.0")
+    message(FATAL_ERROR "pkg-config reports version ${run_output}")
+  endif()
+  run(pkg-config --cflags marzipan-engine)
+  separate_arguments(cflags UNIX_COMMAND "${run_output}")
+  run(pkg-config --libs marzipan-engine)
+  separate_arguments(libs UNIX_COMMAND "${run_output}")
+  run(${CXX} -std=c++20 -O2 ${cflags} -I${STB_DIR} ${consumer_dir}/consumer.cpp
+      ${consumer_dir}/consumer_stb.cpp -o ${WORK_DIR}/demo ${libs})
+  set(consumer ${WORK_DIR}/demo)
+
+  # The first program of docs/engine.md, built the way the page says, draws the lantern.
+  file(READ ${SOURCE_DIR}/docs/engine.md page)
+  string(FIND "${page}" "// first.cpp:" start)
+  string(SUBSTRING "${page}" ${start} -1 program)
+  string(FIND "${program}" "```" end)
+  string(SUBSTRING "${program}" 0 ${end} program)
+  file(WRITE ${WORK_DIR}/first.cpp "${program}")
+  run(${CXX} -std=c++20 -O2 -Wall -Wextra -Werror ${WORK_DIR}/first.cpp ${cflags}
+      -o ${WORK_DIR}/first ${libs})
+  execute_process(COMMAND ${WORK_DIR}/first ${SOURCE_DIR}/examples/data/lantern.obj
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${WORK_DIR}/first.png)
+    message(FATAL_ERROR "the first program of docs/engine.md failed (${status})")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/first.png
+                          ${SOURCE_DIR}/docs/first_program.png RESULT_VARIABLE different)
+  if(different)
+    message(FATAL_ERROR "${WORK_DIR}/first.png is not the picture docs/engine.md shows")
+  endif()
+else()
+  set(args -G ${GENERATOR} -S ${consumer_dir} -B ${WORK_DIR}/build -DCONSUMER_MODE=${MODE}
+           -DMARZIPAN_SOURCE_DIR=${SOURCE_DIR})
+  if(MODE STREQUAL "package")
+    list(APPEND args -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_BUILD_TYPE=Debug)
+  elseif(MODE STREQUAL "subdirectory")
+    # No build type, and flags that would fuse multiply-adds: the engine keeps its own.
+    set(flags "-ffp-contract=fast")
+    file(READ /proc/cpuinfo cpuinfo)
+    if(cpuinfo MATCHES " fma ")
+      string(APPEND flags " -mfma")
+    endif()
+    list(APPEND args "-DCMAKE_CXX_FLAGS=${flags}")
+  elseif(MODE STREQUAL "fetchcontent")
+    run(git -C ${SOURCE_DIR} rev-parse HEAD)
+    string(STRIP "${run_output}" head)
+    list(APPEND args -DMARZIPAN_GIT_REPOSITORY=${SOURCE_DIR} -DMARZIPAN_GIT_TAG=${head}
+         -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  endif()
+  run(${CMAKE_COMMAND} ${args})
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+  set(consumer ${WORK_DIR}/build/demo)
+endif()
+
+run(${consumer} ${WORK_DIR}/consumer)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/reference.raw
+                        ${WORK_DIR}/consumer.raw RESULT_VARIABLE different)
+if(different)
+  message(FATAL_ERROR "the ${MODE} build's results differ from the in-tree build's (frame, "
+                      "depths or vertices): compare ${WORK_DIR}/consumer.png with "
+                      "${WORK_DIR}/reference.png")
+endif()
+message(STATUS "${MODE}: the same frame, depths and vertices as the in-tree build")
