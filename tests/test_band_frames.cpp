@@ -163,7 +163,7 @@ TEST_F(DemoFrames, FourBandFrameAsPng) {
     const std::vector<uint32_t> one(pixels, pixels + GFX_FRAME_PIXELS);
     demo_draw(pixels, info, ticks_of(1800), pool.get());
     EXPECT_TRUE(std::equal(one.begin(), one.end(), pixels));
-    EXPECT_TRUE(write_frame_png("band_frame_1800.png", pixels));
+    EXPECT_TRUE(gfx_save_png("band_frame_1800.png", pixels));
 }
 
 }  // namespace
