@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "wav_header.h"
@@ -30,13 +33,94 @@ void quieten_alsa() {
 #else
 void quieten_alsa() {}
 #endif
+
+// The music file as SDL_mixer reads it: a plain header built from the checked format, then the
+// file's samples, read from disk on demand. No other chunk of the file (loop points, tags, whose
+// counts SDL_mixer trusts) ever reaches its parser.
+struct checked_wav {
+    SDL_RWops* file;
+    uint8_t header[WAV_PLAIN_HEADER_BYTES];
+    int64_t data_offset;  // in the file
+    int64_t size;         // of the stream: header and samples
+    int64_t at;           // read position in the stream
+};
+
+checked_wav* state_of(SDL_RWops* rw) {
+    return static_cast<checked_wav*>(rw->hidden.unknown.data1);
+}
+
+Sint64 checked_size(SDL_RWops* rw) {
+    return state_of(rw)->size;
+}
+
+Sint64 checked_seek(SDL_RWops* rw, Sint64 offset, int whence) {
+    checked_wav* w = state_of(rw);
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? w->at : w->size;
+    if (offset < -base || offset > w->size - base) return SDL_SetError("seek out of range");
+    w->at = base + offset;
+    return w->at;
+}
+
+size_t checked_read(SDL_RWops* rw, void* out, size_t size, size_t count) {
+    checked_wav* w = state_of(rw);
+    if (size == 0 || count > static_cast<size_t>(w->size) / size) count = 0;
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(size * count), w->size - w->at);
+    uint8_t* to = static_cast<uint8_t*>(out);
+    int64_t done = 0;
+    if (want > 0 && w->at < static_cast<int64_t>(WAV_PLAIN_HEADER_BYTES)) {
+        done = std::min<int64_t>(want, WAV_PLAIN_HEADER_BYTES - w->at);
+        std::memcpy(to, w->header + w->at, static_cast<size_t>(done));
+    }
+    if (done < want) {
+        const int64_t in_file = w->data_offset + (w->at + done - WAV_PLAIN_HEADER_BYTES);
+        if (SDL_RWseek(w->file, in_file, RW_SEEK_SET) == in_file)
+            done += static_cast<int64_t>(
+                SDL_RWread(w->file, to + done, 1, static_cast<size_t>(want - done)));
+    }
+    w->at += done;
+    return size == 0 ? 0 : static_cast<size_t>(done) / size;
+}
+
+size_t checked_write(SDL_RWops*, const void*, size_t, size_t) {
+    return 0;
+}
+
+int checked_close(SDL_RWops* rw) {
+    checked_wav* w = state_of(rw);
+    const int closed = SDL_RWclose(w->file);
+    delete w;
+    SDL_FreeRW(rw);
+    return closed;
+}
+
+// Null when the file cannot be opened.
+SDL_RWops* open_checked_wav(const char* path, const wav_info& info) {
+    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    SDL_RWops* rw = file ? SDL_AllocRW() : nullptr;
+    if (!rw) {
+        if (file) SDL_RWclose(file);
+        return nullptr;
+    }
+    checked_wav* w = new checked_wav{file, {}, static_cast<int64_t>(info.data_offset),
+                                     static_cast<int64_t>(WAV_PLAIN_HEADER_BYTES + info.data_bytes),
+                                     0};
+    wav_plain_header(info, w->header);
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->size = checked_size;
+    rw->seek = checked_seek;
+    rw->read = checked_read;
+    rw->write = checked_write;
+    rw->close = checked_close;
+    rw->hidden.unknown.data1 = w;
+    return rw;
+}
 }  // namespace
 
 // The demo's SDL_Init covers video only; the audio subsystem is brought up here. No SDL result
 // is tested: without a device or a file each later call fails quietly and the demo runs on in
 // silence. A file whose header is nonsense never reaches SDL_mixer (its WAV loader trusts the
-// header): one line says so and the demo runs on without music. The music is never stopped or
-// freed.
+// header): one line says so and the demo runs on without music. A usable file reaches it only
+// as its checked format and samples. The music is never stopped or freed.
 void audioinit() {
     constexpr const char* kMusicFile = "assets/marzipan.wav";
     wav_info info;
@@ -52,6 +136,8 @@ void audioinit() {
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
     // A WAV opened as music is streamed from disk in small pieces, never decoded whole.
     if (music != wav_status::ok) return;
-    static Mix_Music* track = Mix_LoadMUS(kMusicFile);  // lives for the whole run
+    SDL_RWops* checked = open_checked_wav(kMusicFile, info);
+    if (!checked) return;
+    static Mix_Music* track = Mix_LoadMUS_RW(checked, 1);  // lives for the whole run
     Mix_PlayMusic(track, -1);  // -1: loop without end; the mixing runs on SDL's audio thread
 }

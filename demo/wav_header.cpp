@@ -101,6 +101,31 @@ wav_status wav_parse_info(const uint8_t* bytes, size_t size, wav_info* info, std
     return parse(read, size, info, reason);
 }
 
+void wav_plain_header(const wav_info& info, uint8_t out[WAV_PLAIN_HEADER_BYTES]) {
+    auto put16 = [&out](size_t at, uint32_t v) {
+        out[at] = static_cast<uint8_t>(v);
+        out[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    const uint32_t data_bytes = static_cast<uint32_t>(info.data_bytes);  // from a 32-bit size
+    std::memcpy(out, "RIFF", 4);
+    // The RIFF size saturates for a data chunk of nearly 4 GB; readers take the chunks' sizes.
+    put32(4, data_bytes > UINT32_MAX - 36 ? UINT32_MAX : data_bytes + 36);
+    std::memcpy(out + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, info.format);
+    put16(22, info.channels);
+    put32(24, info.sample_rate);
+    put32(28, info.sample_rate * info.block_align);
+    put16(32, info.block_align);
+    put16(34, info.bits_per_sample);
+    std::memcpy(out + 36, "data", 4);
+    put32(40, data_bytes);
+}
+
 wav_status wav_read_info(const char* path, wav_info* info, std::string* reason) {
     std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
     struct stat st;

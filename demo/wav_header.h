@@ -1,5 +1,7 @@
 // The header of a RIFF/WAVE file, read and checked before any decoder sees the file: SDL's own
-// WAV loader divides by the channel count and sizes its buffers from the header unchecked.
+// WAV loader divides by the channel count and sizes its buffers from the header unchecked, and
+// trusts the counts inside loop-point and tag chunks. The player hands it a plain header built
+// from the checked format instead of the file's own, followed by the file's samples.
 #pragma once
 
 #include <cstddef>
@@ -23,3 +25,8 @@ enum class wav_status { ok, unreadable, invalid };
 wav_status wav_read_info(const char* path, wav_info* info, std::string* reason);
 // The same over a whole file held in memory.
 wav_status wav_parse_info(const uint8_t* bytes, size_t size, wav_info* info, std::string* reason);
+
+// The 44-byte header of a plain WAV file (a format chunk of 16 bytes, then the data chunk)
+// holding exactly the samples info describes, format 1 or 3 as info gives it.
+constexpr size_t WAV_PLAIN_HEADER_BYTES = 44;
+void wav_plain_header(const wav_info& info, uint8_t out[WAV_PLAIN_HEADER_BYTES]);

@@ -10,11 +10,13 @@ run_packages=(
   build-essential cmake ninja-build
   libsdl2-dev libsdl2-mixer-dev libassimp-dev libstb-dev
 )
-# The whole engine, the tools, the test suite, the benchmarks, the gallery's inputs.
+# The whole engine, the tools, the test suite, the benchmarks, the gallery's inputs, the fuzz
+# targets (clang's libFuzzer).
 test_packages=(
   pkg-config libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtsan2
   xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
+  clang-14 libclang-rt-14-dev
 )
 
 case "${1:-test}" in

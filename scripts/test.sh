@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: optimised, and
-# under AddressSanitizer + UndefinedBehaviorSanitizer; then the row-band drawing tests once more
-# under ThreadSanitizer. Exits non-zero on any failure.
+# under AddressSanitizer + UndefinedBehaviorSanitizer; then runs every fuzz target for 30 s
+# (preset fuzz, clang); then the row-band drawing tests once more under ThreadSanitizer.
+# Exits non-zero on any failure or fuzzer finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
-for preset in release asan; do
+for preset in release asan fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset" --parallel 2

@@ -434,6 +434,59 @@ TEST_P(EveryPrimitive, BoundariesThroughSmallTriangles) {
     }
 }
 
+// Triangles too large for one walk are clipped and drawn as a fan of pieces; each band clips and
+// walks the same pieces, so a piece crossing a boundary still gives one thread's pixels.
+TEST_P(EveryPrimitive, BigTrianglesAcrossBoundaries) {
+    const Split& split = GetParam();
+    Pool pool = make_pool(split.threads, split.first_rows);
+    struct Big {
+        int x0, y0, x1, y1, x2, y2;
+    };
+    // Wider or taller than 32,767 pixels, with corners in the frame, beyond it, and a thin
+    // sliver crossing it.
+    const Big bigs[] = {{-30000, -200, 30000, 100, 200, 30000},
+                        {100, 50, 32000, 340, -32000, 300},
+                        {-31000, 179, 31000, 181, 320, 182},
+                        {-20000, -20000, 20000, 500, 500, -20000},
+                        {300, -32000, 340, 32000, 310, 200}};
+    std::vector<uint8_t> texels(4 * 16 * 12);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 37);
+    const gfx_image texture{texels.data(), 16, 12};
+    auto draw = [&](Buffers& b) {
+        gfx3d_clear_zbuffer(b.z.data());
+        int k = 0;
+        for (const Big& t : bigs) {
+            gfx3d_tvertex a = at_pixel(t.x0, t.y0, 2.0 + k, 0.9, 0, 0),
+                          b2 = at_pixel(t.x1, t.y1, 1.5, 0.2, 15, 3),
+                          c = at_pixel(t.x2, t.y2, 0.5 + 0.3 * k, 0.6, 4, 11);
+            const vec3 &pa = a.projected, &pb = b2.projected, &pc = c.projected;
+            if ((pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x) > 0) std::swap(b2, c);
+            switch (k % 3) {
+                case 0:
+                    gfx3d_gouraud_tri(b.px.data(), b.z.data(), a, b2, c, 0xFF336699);
+                    break;
+                case 1:
+                    gfx3d_flat_tri(b.px.data(), b.z.data(), a.projected, b2.projected,
+                                   c.projected, 0x0055AA11);
+                    break;
+                default:
+                    gfx3d_gouraud_tex_tri(b.px.data(), b.z.data(), &texture, a, b2, c);
+            }
+            k++;
+        }
+    };
+    Buffers one, banded;
+    draw(one);
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw(banded); });
+    ASSERT_TRUE(one.same_bits(banded)) << "first differing row " << one.first_differing_row(banded);
+    // Every row of the frame is drawn, so every band took part.
+    for (int y = 0; y < GFX_HEIGHT; y++)
+        ASSERT_NE(std::count(one.px.begin() + y * GFX_WIDTH, one.px.begin() + (y + 1) * GFX_WIDTH,
+                             0xA5A5A5A5u),
+                  GFX_WIDTH)
+            << "row " << y;
+}
+
 // The same mesh twice in one drawing function, and bands that (against the rule) draw it under
 // different matrices: each band's rows are still exactly what its own calls draw.
 TEST(SharedMeshes, EachBandDrawsExactlyItsOwnCalls) {

@@ -200,7 +200,9 @@ TEST_P(ExampleWindow, ShowsItsFramesAndClosesCleanly) {
     EXPECT_GT(background, size_t(g.width) * g.height / 4);
     EXPECT_GT(other, size_t(g.width) * g.height / 50);
 
-    x_request_close(&x_, w);
+    // Looked up again: SDL may have replaced the first window by another of the same title while
+    // it set up its framebuffer, and a close request to the old one would go nowhere.
+    x_request_close(&x_, x_find_window(&x_, name, 5000));
     EXPECT_EQ(wait_child(&child_, 30000), 0) << read_file(child_.err_path);
     std::filesystem::remove_all(dir);
 }

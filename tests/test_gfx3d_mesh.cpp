@@ -223,9 +223,12 @@ TEST(LoadModel, NullTexturePathKeepsTheTexture) {
 }
 
 // A bad model or picture: at most the one import failure line, and drawing stays in bounds.
+// Stands for a null model path, as opposed to the name of a file that does not exist.
+const char kNullPath[] = "(null)";
+
 struct BadFileCase {
     const char* name;
-    const char* obj;                 // null: no model file
+    const char* obj;                 // null: no model file; kNullPath: a null path
     std::optional<std::string> png;  // nullopt: no picture file
     bool import_fails;
     bool loads_texture;
@@ -242,7 +245,7 @@ TEST_P(BadFiles, PrintAtMostTheImportLineAndDrawInBounds) {
     const std::string png = c.png ? dir.write("t.png", *c.png) : dir.file("missing.png");
     gfx3d_mesh m{};
     testing::internal::CaptureStdout();
-    gfx3d_load_model(obj.c_str(), png.c_str(), &m);
+    gfx3d_load_model(c.obj == kNullPath ? nullptr : obj.c_str(), png.c_str(), &m);
     const std::string out = testing::internal::GetCapturedStdout();
     if (c.import_fails) {
         EXPECT_EQ(out.rfind("obj import failed: ", 0), 0u) << out;
@@ -278,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadFileCase{"good", kTriangleObj, kPng, false, true, 1},
         BadFileCase{"missing_model", nullptr, kPng, true, true, 0},
+        BadFileCase{"null_model_path", kNullPath, kPng, true, true, 0},
         BadFileCase{"empty_model", "", kPng, true, true, 0},
         BadFileCase{"garbage_model", "\x01\x02\xff\xfe garbage \x7f\n###\n", kPng, false, true, 0},
         BadFileCase{"truncated_model", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2", kPng, false, true, 0},
@@ -294,7 +298,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"one_byte_picture", kTriangleObj, " ", false, false, 1},
         BadFileCase{"truncated_picture", kTriangleObj, kPng.substr(0, 40), false, false, 1},
         BadFileCase{"garbage_picture", kTriangleObj, "\x89PNG garbage garbage garbage", false,
-                    false, 1}),
+                    false, 1},
+        // A TGA header declaring 20000 x 20000 pixels, and three bytes of them.
+        BadFileCase{"picture_over_the_size_limit", kTriangleObj,
+                    std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x20\x4E\x20\x4E\x18\x20" "abc", 21),
+                    false, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,23 +35,6 @@ struct StripTexture {
     }
 };
 
-enum class variant { flat, gouraud, textured };
-
-void draw(variant which, RenderTarget& t, const gfx_image* texture, const gfx3d_tvertex& a,
-          const gfx3d_tvertex& b, const gfx3d_tvertex& c, uint32_t colour) {
-    switch (which) {
-        case variant::flat:
-            gfx3d_flat_tri(t.dest(), t.depth(), a.projected, b.projected, c.projected, colour);
-            break;
-        case variant::gouraud:
-            gfx3d_gouraud_tri(t.dest(), t.depth(), a, b, c, colour);
-            break;
-        case variant::textured:
-            gfx3d_gouraud_tex_tri(t.dest(), t.depth(), texture, a, b, c);
-            break;
-    }
-}
-
 // ---- Coverage: which pixels a triangle fills, the same under every variant ----------------
 
 struct CoverCase {
@@ -131,8 +114,17 @@ const CoverCase kCoverCases[] = {
     {"depth_zero_drawn", tv({0, 0, 0}), tv({0, 1, 0}), tv({1, 0, 0}), {{320, 300}}, {}, -1},
     {"nan_depth_skipped", tv({0, 0, kNaN}), tv({0, 1, 2}), tv({1, 0, 2}), {}, {}, 0},
     {"infinite_x_skipped", tv({kInf, 0, 2}), tv({0, 1, 2}), tv({1, 0, 2}), {}, {}, 0},
-    {"beyond_16_16_skipped",
+    // 40,000 columns across, corners within the 16.16 range: drawn in pieces. Row 10 is its flat
+    // top (only V0, off the frame); the edge down to (0, 100) reaches column 639 at row 97.
+    {"spanning_40000_columns_drawn",
      at_pixel(-20000, 10, 2),
+     at_pixel(20000, 10, 2),
+     at_pixel(0, 100, 2),
+     {{0, 11}, {639, 11}, {320, 50}, {0, 97}, {639, 97}, {300, 99}, {0, 100}},
+     {{320, 10}, {639, 99}, {0, 101}, {320, 101}},
+     -1},
+    {"beyond_16_16_skipped",
+     at_pixel(-40000, 10, 2),
      at_pixel(20000, 10, 2),
      at_pixel(0, 100, 2),
      {},

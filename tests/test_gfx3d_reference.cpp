@@ -40,35 +40,42 @@ struct Random {
     }
 };
 
+// One triangle through the engine's public function of a variant (0 Gouraud, 1 textured,
+// 2 flat) and through the reference's walk.
+void draw_both(int variant, RenderTarget& engine, RenderTarget& ref, const gfx_image* tex,
+               const gfx3d_tvertex& a, const gfx3d_tvertex& b, const gfx3d_tvertex& c,
+               uint32_t colour) {
+    using namespace reference;
+    switch (variant) {
+        case 0:
+            gfx3d_gouraud_tri(engine.dest(), engine.depth(), a, b, c, colour);
+            walk_triangle<attrs::light>(ref.dest(), ref.depth(), corner_of(a), corner_of(b),
+                                        corner_of(c), {colour, nullptr});
+            break;
+        case 1:
+            gfx3d_gouraud_tex_tri(engine.dest(), engine.depth(), tex, a, b, c);
+            walk_triangle<attrs::texel>(ref.dest(), ref.depth(), corner_of(a), corner_of(b),
+                                        corner_of(c), {0, tex});
+            break;
+        default:
+            gfx3d_flat_tri(engine.dest(), engine.depth(), a.projected, b.projected, c.projected,
+                           colour);
+            walk_triangle<attrs::depth>(ref.dest(), ref.depth(), corner_of(a.projected),
+                                        corner_of(b.projected), corner_of(c.projected),
+                                        {colour, nullptr});
+    }
+}
+
 TEST(MatchesReference, RandomTriangles) {
     Random r;
     std::vector<uint8_t> texels(4 * 37 * 23);
     for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 7 + i / 5);
     const gfx_image tex{texels.data(), 37, 23};
     RenderTarget engine, ref;
-    using namespace reference;
     for (int n = 0; n < 6000; n++) {
         const gfx3d_tvertex a = r.corner(), b = r.corner(), c = r.corner();
         const uint32_t colour = static_cast<uint32_t>(r.integer(0, INT32_MAX)) * 2 + 1;
-        switch (n % 3) {
-            case 0:
-                gfx3d_gouraud_tri(engine.dest(), engine.depth(), a, b, c, colour);
-                walk_triangle<attrs::light>(ref.dest(), ref.depth(), corner_of(a), corner_of(b),
-                                            corner_of(c), {colour, nullptr});
-                break;
-            case 1:
-                gfx3d_gouraud_tex_tri(engine.dest(), engine.depth(), &tex, a, b, c);
-                walk_triangle<attrs::texel>(ref.dest(), ref.depth(), corner_of(a), corner_of(b),
-                                            corner_of(c), {0, &tex});
-                break;
-            case 2:
-                gfx3d_flat_tri(engine.dest(), engine.depth(), a.projected, b.projected, c.projected,
-                               colour);
-                walk_triangle<attrs::depth>(ref.dest(), ref.depth(), corner_of(a.projected),
-                                            corner_of(b.projected), corner_of(c.projected),
-                                            {colour, nullptr});
-                break;
-        }
+        draw_both(n % 3, engine, ref, &tex, a, b, c, colour);
         if (n % 500 == 499) {
             ASSERT_TRUE(same_bits(engine, ref)) << "after triangle " << n;
             gfx3d_clear_zbuffer(engine.depth());
@@ -76,6 +83,32 @@ TEST(MatchesReference, RandomTriangles) {
         }
     }
     EXPECT_GT(engine.drawn().size(), 50000u);
+}
+
+// Corners anywhere within the 16.16 range, most of them too far apart for one walk: the pieces
+// of the guard band are cut, ordered and walked exactly as the reference does.
+TEST(MatchesReference, RandomBigTriangles) {
+    std::mt19937 rng(31337);
+    std::uniform_int_distribution<int> coordinate(-32766, 32766), texel(-500, 500);
+    std::uniform_real_distribution<double> depth(0.5, 30), light(-0.2, 1.4);
+    std::vector<uint8_t> texels(4 * 19 * 11);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 5 + i / 7);
+    const gfx_image tex{texels.data(), 19, 11};
+    RenderTarget engine, ref;
+    for (int n = 0; n < 900; n++) {
+        auto corner = [&] {
+            return at_pixel(coordinate(rng), coordinate(rng), depth(rng), light(rng), texel(rng),
+                            texel(rng));
+        };
+        const gfx3d_tvertex a = corner(), b = corner(), c = corner();
+        draw_both(n % 3, engine, ref, &tex, a, b, c, n % 2 ? 0x9A7B5CFF : 0x13579BDF);
+        if (n % 30 == 29) {
+            ASSERT_TRUE(same_bits(engine, ref)) << "after triangle " << n;
+            gfx3d_clear_zbuffer(engine.depth());
+            gfx3d_clear_zbuffer(ref.depth());
+        }
+    }
+    EXPECT_GT(engine.drawn().size(), 100000u);
 }
 
 // Same bits, except that any NaN matches any NaN: which operand's NaN an operation passes on

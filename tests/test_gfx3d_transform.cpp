@@ -88,6 +88,28 @@ TEST(GouraudLight, NegativeDepthIsMirrored) {
     EXPECT_EQ(behind.flat().projected.z, -2.7);  // the flat transform does not mirror
 }
 
+// A record with counts but a missing array (a failed allocation, a hand-made record) is left
+// as it is, as the draw functions leave it.
+TEST(Transforms, RecordWithCountsButNoArraysIsLeftAlone) {
+    gfx3d_vertex vertices[4] = {};
+    const gfx3d_tvertex untouched{{-1, -2, -3}, -4.0, -5, -6};
+    gfx3d_tvertex scratch[4] = {untouched, untouched, untouched, untouched};
+    mat4 model;
+    mat4_identity(&model);
+    const vec3 light{0, 1, 1};
+    for (gfx3d_mesh mesh : {gfx3d_mesh{4, nullptr, scratch, 0, nullptr, {}},
+                            gfx3d_mesh{4, vertices, nullptr, 0, nullptr, {}},
+                            gfx3d_mesh{4000000, nullptr, nullptr, 0, nullptr, {}}}) {
+        gfx3d_transform_vertices_gouraud(&mesh, &model, &kIdentity3, &light);
+        gfx3d_transform_vertices_flat(&mesh, &model);
+    }
+    for (const gfx3d_tvertex& t : scratch) {
+        EXPECT_EQ(t.projected.x, untouched.projected.x);
+        EXPECT_EQ(t.intensity, untouched.intensity);
+        EXPECT_EQ(t.u, untouched.u);
+    }
+}
+
 TEST(DepthBuffer, ClearFillsEveryEntry) {
     RenderTarget t;
     for (int i = 0; i < GFX_FRAME_PIXELS; i++) t.depth()[i] = i;

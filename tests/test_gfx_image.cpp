@@ -2,12 +2,19 @@
 // and rotated drawing into the 192-pixel canvas with its rounding rules.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,6 +385,137 @@ TEST(SavePng, ReportsWhatItCannotWrite) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(std::fopen("never_written.png", "rb"), nullptr);
 }
+
+TEST(LoadImage, ReadsOtherFormatsThanPng) {
+    TestImage src(4, 3, 255);
+    ASSERT_TRUE(stbi_write_bmp("load_rgba.bmp", 4, 3, 4, src.rgba.data()));
+    ASSERT_TRUE(stbi_write_tga("load_rgba.tga", 4, 3, 4, src.rgba.data()));
+    for (const char* file : {"load_rgba.bmp", "load_rgba.tga"}) {
+        gfx_image image{};
+        gfx_loadimage(file, &image);
+        ASSERT_NE(image.data, nullptr) << file;
+        EXPECT_EQ(image.width, 4);
+        EXPECT_EQ(image.height, 3);
+        EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + 4 * 3 * 4), src.rgba) << file;
+        stbi_image_free(image.data);
+    }
+}
+
+// ---- gfx_loadimage: size limits --------------------------------------------------------------
+
+std::string le16(int v) {
+    return {char(v & 0xFF), char((v >> 8) & 0xFF)};
+}
+std::string be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// An uncompressed 32-bit TGA header (top row first) declaring width x height, followed by five
+// bytes: 23 bytes in all. The decoder makes up the pixels the file lacks.
+std::string tga_declaring(int width, int height) {
+    return std::string("\0\0\x02", 3) + std::string(9, '\0') + le16(width) + le16(height) +
+           "\x20\x28" + std::string(5, '\x7F');
+}
+
+uint32_t crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG signature and header declaring width x height (8-bit grey, as a font sheet), then an
+// empty IDAT and IEND.
+std::string png_declaring(uint32_t width, uint32_t height) {
+    auto chunk = [](const char* type, const std::string& body) {
+        const std::string typed = type + body;
+        return be32(uint32_t(body.size())) + typed + be32(crc32(typed));
+    };
+    const std::string header = be32(width) + be32(height) + std::string("\x08\0\0\0\0", 5);
+    const std::string idat("\x78\x01\x01\x00\x00\xFF\xFF", 7);  // an empty stored block
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) +
+           chunk("IEND", "");
+}
+
+// Runs fn in a child process; how far its peak resident memory rose above where it started, in
+// MB, or -1 when the child failed.
+long peak_growth_mb(const std::function<void()>& fn) {
+    auto status_kb = [](const char* field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+        return -1L;
+    };
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const long before = status_kb("VmRSS:");
+        fn();
+        const long growth = (status_kb("VmHWM:") - before) / 1024;
+        _exit(write(fds[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
+    }
+    close(fds[1]);
+    long growth = -1;
+    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+}
+
+struct SizeLimitCase {
+    const char* name;
+    std::string file;
+    int width, height;  // what loads; 0 x 0 when refused
+};
+
+class LoadImageSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
+
+// Files whose headers declare huge pictures once took gigabytes and seconds to "decode". Over the
+// limit nothing is decoded and the record is left empty; at the limit the picture loads.
+TEST_P(LoadImageSizeLimit, RefusesOversizedPicturesBeforeDecoding) {
+    const SizeLimitCase& c = GetParam();
+    const std::string path = std::string("limit_") + c.name + ".png";  // named like our pictures
+    std::ofstream(path, std::ios::binary) << c.file;
+    gfx_image image{nullptr, 7, 9};
+    const long growth_mb = peak_growth_mb([&] {
+        gfx_loadimage(path.c_str(), &image);
+        std::free(image.data);
+    });
+    if (c.width == 0) {
+        EXPECT_LE(growth_mb, 8) << "a refused picture must not be decoded";
+        EXPECT_GE(growth_mb, 0);
+    } else {
+        EXPECT_LE(growth_mb, 200);  // the 64 MB picture and the decoder's working space
+        EXPECT_GE(growth_mb, 60);
+    }
+
+    gfx_loadimage(path.c_str(), &image);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.data != nullptr, c.width > 0);
+    TestFrame frame;
+    gfx_drawimage(frame.data(), &image, 0, 0);
+    EXPECT_EQ(frame.changed().empty(), c.width == 0);
+    std::free(image.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadImageSizeLimit,
+    testing::Values(SizeLimitCase{"tga_23_bytes_23170x23170", tga_declaring(23170, 23170), 0, 0},
+                    SizeLimitCase{"png_20000x20000", png_declaring(20000, 20000), 0, 0},
+                    SizeLimitCase{"png_944x400000", png_declaring(944, 400000), 0, 0},
+                    SizeLimitCase{"tga_8193x1", tga_declaring(8193, 1), 0, 0},
+                    SizeLimitCase{"tga_1x8193", tga_declaring(1, 8193), 0, 0},
+                    SizeLimitCase{"tga_4097x4097", tga_declaring(4097, 4097), 0, 0},
+                    SizeLimitCase{"tga_8192x2049", tga_declaring(8192, 2049), 0, 0},
+                    SizeLimitCase{"tga_8192x2048", tga_declaring(8192, 2048), 8192, 2048},
+                    SizeLimitCase{"tga_2048x8192", tga_declaring(2048, 8192), 2048, 8192}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Writes a sheet of drawn and rotated images to image_sheet.png for a look.
 TEST(ImageSheet, RendersToPng) {

@@ -46,13 +46,14 @@ void put16(std::ofstream& out, uint16_t v) {
     out.write(reinterpret_cast<const char*>(&v), 2);
 }
 
-// 44100 Hz, 16-bit stereo PCM (the host is little-endian, as WAV is).
-void write_wav(const fs::path& file, const std::vector<Frame>& tune) {
+// 44100 Hz, 16-bit stereo PCM (the host is little-endian, as WAV is), with `after` appended
+// behind the samples (whole chunks).
+void write_wav(const fs::path& file, const std::vector<Frame>& tune, const std::string& after = "") {
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     const uint32_t data_bytes = static_cast<uint32_t>(tune.size() * sizeof(Frame));
     out.write("RIFF", 4);
-    put32(out, 36 + data_bytes);
+    put32(out, 36 + data_bytes + static_cast<uint32_t>(after.size()));
     out.write("WAVEfmt ", 8);
     put32(out, 16);
     put16(out, 1);  // PCM
@@ -64,6 +65,12 @@ void write_wav(const fs::path& file, const std::vector<Frame>& tune) {
     out.write("data", 4);
     put32(out, data_bytes);
     out.write(reinterpret_cast<const char*>(tune.data()), data_bytes);
+    out << after;
+}
+
+std::string le32(uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
 }
 
 std::string read_text(const fs::path& file) {
@@ -133,9 +140,19 @@ class Music : public testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(Music, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
+// Chunks behind the samples that SDL_mixer's own parser would read: a sampler chunk whose loop
+// count runs far past its end once crashed the demo, and a tag list whose entry sizes do the
+// same. The player hands SDL_mixer only the checked format and the samples.
+struct PlayableCase {
+    const char* name;
+    std::string after;
+};
+
+class PlayableMusic : public Music, public testing::WithParamInterface<PlayableCase> {};
+
+TEST_P(PlayableMusic, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
     const std::vector<Frame> tune = test_tune(8820);  // 0.2 s
-    write_wav(dir / "assets" / "marzipan.wav", tune);
+    write_wav(dir / "assets" / "marzipan.wav", tune, GetParam().after);
     const ProbeRun run = run_probe(dir, 1000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
@@ -156,6 +173,18 @@ TEST_F(Music, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
             << got.right << " for " << want.left << "," << want.right;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayableMusic,
+    testing::Values(
+        PlayableCase{"plain", ""},
+        PlayableCase{"sampler_chunk_claiming_2147483632_loops",
+                     "smpl" + le32(36) + le32(0) + le32(0) + le32(22675) + le32(60) + le32(0) +
+                         le32(0) + le32(0) + le32(0x7FFFFFF0) + le32(0)},
+        PlayableCase{"sampler_chunk_shorter_than_its_header", "smpl" + le32(4) + le32(0xFFFFFFFF)},
+        PlayableCase{"tag_list_entry_claiming_2_gb",
+                     "LIST" + le32(16) + "INFO" + "INAM" + le32(0x7FFFFFFF) + "abcd"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <new>
@@ -187,15 +188,43 @@ const ScheduleCase kSchedules[] = {
      {{5000, 0, 5040}, {5039, kNothingDrawn, 5040}, {5040, 1, 5080}, {5125, 3, 5160},
       {5160, 4, 5200}}},
     {"first_call_at_time_zero", {{0, 0, 40}, {39, kNothingDrawn, 40}, {40, 1, 80}}},
-    {"lag_of_exactly_1000_ms_is_caught_up",
-     // Due at 5040, 5080, ..., 6040: 26 pictures decoded, only the last shown.
-     {{5000, 0, 5040}, {6040, 26, 6080}}},
+    {"catch_up_decodes_at_most_four_pictures_per_call",
+     // Due at 5040 ... 5240: six pictures, decoded four and two.
+     {{5000, 0, 5040}, {5240, 4, 5200}, {5240, 6, 5280}, {5279, kNothingDrawn, 5280}}},
+    {"lag_of_exactly_1000_ms_is_caught_up_over_several_calls",
+     // Due at 5040, 5080, ..., 6040: 26 pictures, four per call.
+     {{5000, 0, 5040}, {6040, 4, 5200}, {6040, 8, 5360}, {6040, 12, 5520}}},
     {"lag_over_1000_ms_restarts_the_schedule",
      {{5000, 0, 5040}, {6041, 1, 6081}, {6080, kNothingDrawn, 6081}, {6081, 2, 6121}}},
+    {"lag_growing_past_1000_ms_while_capped_restarts_the_schedule",
+     {{0, 0, 40}, {1040, 4, 200}, {1201, 5, 1241}}},
+    {"clock_wrapping_after_49_7_days_restarts_the_schedule",
+     {{4294967000u, 0, 4294967040.0},
+      {4294967160u, 4, 4294967200.0},
+      {100, 5, 140},
+      {139, kNothingDrawn, 140},
+      {140, 6, 180}}},
+    {"clock_back_by_up_to_the_limit_waits",
+     // Picture 0 was due at 5000: the clock may fall 1000 ms behind that before a restart.
+     {{5000, 0, 5040}, {4000, kNothingDrawn, 5040}, {5040, 1, 5080}}},
+    {"clock_back_by_more_than_the_limit_restarts_the_schedule",
+     {{5000, 0, 5040}, {3999, 1, 4039}, {4039, 2, 4079}}},
     {"end_of_stream_draws_nothing_and_keeps_time",
      // Picture 39 is the last; it only comes out when the decoder is drained.
-     {{0, 0, 40}, {1040, 26, 1080}, {1560, 39, 1600}, {1600, kNothingDrawn, 1640},
-      {2640, kNothingDrawn, 2680}, {9000, kNothingDrawn, 9040}}},
+     {{0, 0, 40},
+      {160, 4, 200},
+      {320, 8, 360},
+      {480, 12, 520},
+      {640, 16, 680},
+      {800, 20, 840},
+      {960, 24, 1000},
+      {1120, 28, 1160},
+      {1280, 32, 1320},
+      {1440, 36, 1480},
+      {1560, 39, 1600},
+      {1600, kNothingDrawn, 1640},
+      {2640, kNothingDrawn, 1800},
+      {9000, kNothingDrawn, 9040}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Video, VideoSchedule, testing::ValuesIn(kSchedules),
@@ -273,16 +302,68 @@ TEST_P(VideoBadFile, PrintsAtMostOneLineAndDrawsNothing) {
     video_close(&p);
 }
 
+// A 1 x 1 PNG picture, which FFmpeg would show as a one-picture video.
+bool make_png(const std::string& path) {
+    return write_bytes(
+        path, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+               0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+               0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
+               0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9, 0xFE, 0x92,
+               0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82});
+}
+
+// A playlist that would have FFmpeg open another local file: the flat clip beside it.
+bool make_ffconcat(const std::string& path) {
+    std::ofstream out(path);
+    out << "ffconcat version 1.0\nfile '" << std::filesystem::path(flat_clip()).filename().string()
+        << "'\n";
+    return out.good();
+}
+
+bool make_mpeg4(const std::string& path) {
+    return write_clip(path, clip_kind::mpeg4_raw, 32, 24, 25, 5,
+                      [](int frame, int, int) { return palette(frame); });
+}
+
+bool make_mpeg2_program_stream(const std::string& path) {
+    return write_clip(path, clip_kind::mpeg2_program_stream, 32, 24, 25, 5,
+                      [](int frame, int, int) { return palette(frame); });
+}
+
 const BadFileCase kBadFiles[] = {
     {"missing", [] { return temp_file("does_not_exist.mpg"); }, "Could not load video\n", false},
     {"garbage", [] { return test_file("garbage.mpg", make_garbage); }, "Could not load video\n",
      false},
     {"empty_name", [] { return std::string(); }, "Could not load video\n", false},
-    {"audio_only_wav", [] { return test_file("silence.wav", make_wav); }, "", true},
+    // Only MPEG program streams and raw MPEG video are opened, and only MPEG-1 video decoded.
+    {"audio_only_wav", [] { return test_file("silence.wav", make_wav); },
+     "Could not load video\n", false},
+    {"png_picture", [] { return test_file("picture.mpg", make_png); }, "Could not load video\n",
+     false},
+    {"ffconcat_playlist", [] { return test_file("playlist.mpg", make_ffconcat); },
+     "Could not load video\n", false},
+    {"mpeg4_video", [] { return test_file("mpeg4.mpg", make_mpeg4); }, "Could not load video\n",
+     false},
+    {"mpeg2_video_in_a_program_stream",
+     [] { return test_file("mpeg2.mpg", make_mpeg2_program_stream); }, "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Video, VideoBadFile, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoFormats, RawMpeg1VideoPlays) {
+    Player player(test_file("raw.m1v", [](const std::string& path) {
+        return write_clip(path, clip_kind::mpeg1_raw, 32, 24, 25, 5,
+                          [](int frame, int, int) { return palette(frame); });
+    }));
+    ASSERT_NE(player.p.plm, nullptr);
+    EXPECT_EQ(player.p.frame_duration, 40.0);
+    Canvas canvas;
+    video_frame(&player.p, canvas.data(), 0);
+    EXPECT_EQ(shown_picture(canvas), 0);
+    video_frame(&player.p, canvas.data(), 80);
+    EXPECT_EQ(shown_picture(canvas), 2);
+}
 
 TEST(VideoDamage, CorruptStreamPlaysWhatItCanThenEnds) {
     Player player(test_file("corrupt.mpg", make_corrupt));
@@ -321,8 +402,8 @@ TEST(VideoClose, ClosedPlayerDrawsNothingAndReopensFromTheStart) {
     Player player(flat_clip());
     Canvas canvas;
     video_frame(&player.p, canvas.data(), 0);
-    video_frame(&player.p, canvas.data(), 200);
-    EXPECT_EQ(shown_picture(canvas), 5);
+    video_frame(&player.p, canvas.data(), 160);
+    EXPECT_EQ(shown_picture(canvas), 4);
     video_close(&player.p);
     EXPECT_EQ(player.p.plm, nullptr);
     canvas.reset();

@@ -75,6 +75,20 @@ TEST_P(WavHeader, AcceptsUsableFilesAndNamesWhatIsWrongWithTheRest) {
         EXPECT_GT(info.data_bytes, 0u);
         EXPECT_LE(info.data_offset + info.data_bytes, c.file.size());
         EXPECT_EQ(info.data_bytes % info.block_align, 0u);
+        // What the player hands SDL_mixer: the plain header, then the samples.
+        std::vector<uint8_t> plain(WAV_PLAIN_HEADER_BYTES);
+        wav_plain_header(info, plain.data());
+        plain.insert(plain.end(), c.file.begin() + info.data_offset,
+                     c.file.begin() + info.data_offset + info.data_bytes);
+        wav_info again{};
+        ASSERT_EQ(wav_parse_info(plain.data(), plain.size(), &again, &reason), wav_status::ok);
+        EXPECT_EQ(again.format, info.format);
+        EXPECT_EQ(again.channels, info.channels);
+        EXPECT_EQ(again.sample_rate, info.sample_rate);
+        EXPECT_EQ(again.bits_per_sample, info.bits_per_sample);
+        EXPECT_EQ(again.block_align, info.block_align);
+        EXPECT_EQ(again.data_offset, WAV_PLAIN_HEADER_BYTES);
+        EXPECT_EQ(again.data_bytes, info.data_bytes);
     } else {
         EXPECT_EQ(status, wav_status::invalid);
         EXPECT_EQ(reason, c.reason);

@@ -98,9 +98,10 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
 
 void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh) {
     if (texture_path) gfx_loadimage(texture_path, &mesh->texture);
-    const aiScene* scene = aiImportFile(model_path, GFX3D_IMPORT_MODEL);
+    // The importer asserts on a null path instead of failing.
+    const aiScene* scene = model_path ? aiImportFile(model_path, GFX3D_IMPORT_MODEL) : nullptr;
     if (!scene) {
-        std::printf("obj import failed: %s\n", aiGetErrorString());
+        std::printf("obj import failed: %s\n", model_path ? aiGetErrorString() : "no file name");
         return;
     }
     gfx3d_read_mesh(scene, 0, mesh);

@@ -52,8 +52,8 @@ struct screen_pos {
 enum : uint32_t { off_left = 1, off_right = 2, off_top = 4, off_bottom = 8 };
 
 // A vertex with a coordinate (depth included) that is not finite or lies beyond the 16.16 range
-// has no true position. It is placed here, so far up and left that the walker's range test
-// drops every triangle that uses it.
+// has no true position. It is placed here, so far up and left that every triangle that uses it
+// fails the walker's range test, and is then dropped rather than clipped.
 constexpr int32_t kNowhere = -(1 << 20);
 
 // NaN fails every comparison, and z - z is 0 only when z is finite.
@@ -229,6 +229,15 @@ template <attrs A>
                                                    screen_corner v0, screen_corner v1,
                                                    screen_corner v2, const paint& p);
 
+// A triangle beyond the range of one walk, clipped to a guard band and drawn in pieces
+// (gfx3d_guard_band.h). Given the corners' vertices in row order, it maps them to the screen
+// again itself, so that the walker need not keep their positions for the call.
+template <attrs A>
+[[gnu::noinline, gnu::cold]] void walk_in_guard_band(uint32_t* dest, double* zbuffer,
+                                                     const gfx3d_tvertex* v0,
+                                                     const gfx3d_tvertex* v1,
+                                                     const gfx3d_tvertex* v2, const paint& p);
+
 inline screen_corner corner_at(const gfx3d_tvertex& v, screen_pos pos) {
     return {pos.col, pos.row, pos.outside, &v};
 }
@@ -278,7 +287,10 @@ void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_c
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     const int32_t min_col = std::min(std::min(v0.col, v1.col), v2.col);
     const int32_t max_col = std::max(std::max(v0.col, v1.col), v2.col);
-    if ((max_col - min_col > kSpanLimit) | (v2.row - v0.row > kSpanLimit)) return;
+    if ((max_col - min_col > kSpanLimit) | (v2.row - v0.row > kSpanLimit)) {
+        walk_in_guard_band<A>(dest, zbuffer, v0.v, v1.v, v2.v, p);
+        return;
+    }
     walk_rows<A, clip::frame>(dest, zbuffer, p, v0, v1, v2);
 }
 
@@ -343,3 +355,5 @@ template <attrs A, clip C>
 }
 
 }  // namespace gfx3d_detail
+
+#include "gfx3d_guard_band.h"

@@ -31,8 +31,22 @@ inline int to_canvas_bound(double v) {
 
 }  // namespace
 
+// The size is read from the header before anything is decoded: the decoders allocate what the
+// header declares and zero-fill what the file lacks, so a few bytes could cost gigabytes.
 void gfx_loadimage(const char* filename, gfx_image* image) {
-    image->data = gfx_detail::decode_image(filename, &image->width, &image->height, 4);
+    image->data = nullptr;
+    int width = 0, height = 0;
+    bool too_large = false;
+    uint8_t* pixels = gfx_detail::decode_image(filename, GFX_IMAGE_MAX_SIDE, GFX_IMAGE_MAX_PIXELS,
+                                               &width, &height, 4, &too_large);
+    if (pixels) {
+        image->data = pixels;
+        image->width = width;
+        image->height = height;
+    } else if (too_large) {
+        image->width = 0;
+        image->height = 0;
+    }
 }
 
 void gfx_free_image(gfx_image* image) {

@@ -9,13 +9,28 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <cstdio>
+
 #include "image_codec.h"
 
 namespace gfx_detail {
 
-uint8_t* decode_image(const char* filename, int* width, int* height, int channels) {
-    int channels_in_file = 0;
-    return stbi_load(filename, width, height, &channels_in_file, channels);
+uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* width, int* height,
+                      int channels, bool* too_large) {
+    *too_large = false;
+    std::FILE* file = filename ? std::fopen(filename, "rb") : nullptr;
+    if (!file) return nullptr;
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0, channels_in_file = 0;
+    // stbi_info_from_file leaves the file where it found it, so the decoder reads it from its start.
+    if (stbi_info_from_file(file, &w, &h, &channels_in_file)) {
+        if (w <= max_side && h <= max_side && int64_t(w) * h <= max_pixels)
+            pixels = stbi_load_from_file(file, width, height, &channels_in_file, channels);
+        else
+            *too_large = true;
+    }
+    std::fclose(file);
+    return pixels;
 }
 
 void free_decoded_image(void* pixels) {

@@ -7,8 +7,12 @@
 
 namespace gfx_detail {
 
-// stbi_load: `channels` samples per pixel, null on failure.
-uint8_t* decode_image(const char* filename, int* width, int* height, int channels);
+// Decodes the picture in filename to `channels` samples per pixel; null on failure. The size is
+// read from the file's header first, and a picture over max_side on a side or max_pixels in
+// all is not decoded (*too_large set): the decoders allocate what a header declares and
+// zero-fill what the file lacks, so a few bytes could otherwise cost gigabytes.
+uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* width, int* height,
+                      int channels, bool* too_large);
 // stbi_image_free.
 void free_decoded_image(void* pixels);
 // stbi_write_png of `channels` samples per pixel, rows `stride` bytes apart; false on failure.

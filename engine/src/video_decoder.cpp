@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
@@ -33,6 +34,12 @@ struct video_decoder {
 static constexpr int kRgbBytes = VIDEO_DECODER_MAX_SIDE * VIDEO_DECODER_MAX_SIDE * 3;
 static constexpr double kMaxFramerate = 1000.0;
 
+// What a file may use: FFmpeg would otherwise probe any format it knows (pictures, other
+// codecs, playlists that open further files or URLs).
+static constexpr const char* kFormats = "mpeg,mpegvideo";  // program stream, raw MPEG video
+static constexpr const char* kCodecs = "mpeg1video";
+static constexpr const char* kProtocols = "file";
+
 // Finds and opens a decoder for the best video stream; leaves codec null when there is none.
 static void open_video_stream(video_decoder* d) {
     const AVCodec* decoder = nullptr;
@@ -42,8 +49,12 @@ static void open_video_stream(video_decoder* d) {
     AVCodecContext* codec = avcodec_alloc_context3(decoder);
     if (!codec) return;
     codec->thread_count = 1;  // the engine is single-threaded; no decoder threads
-    if (avcodec_parameters_to_context(codec, stream->codecpar) < 0 ||
-        avcodec_open2(codec, decoder, nullptr) < 0) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+    const bool opened = avcodec_parameters_to_context(codec, stream->codecpar) >= 0 &&
+                        avcodec_open2(codec, decoder, &options) >= 0;
+    av_dict_free(&options);
+    if (!opened) {
         avcodec_free_context(&codec);
         return;
     }
@@ -58,8 +69,15 @@ video_decoder* video_decoder_open(const char* filename) {
     av_log_set_level(AV_LOG_QUIET);
     video_decoder* d = new (std::nothrow) video_decoder;
     if (!d) return nullptr;
-    if (!filename || avformat_open_input(&d->format, filename, nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(d->format, nullptr) < 0) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+    av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
+    const bool opened =
+        filename && avformat_open_input(&d->format, filename, nullptr, &options) >= 0 &&
+        avformat_find_stream_info(d->format, nullptr) >= 0;
+    av_dict_free(&options);
+    if (!opened) {
         video_decoder_close(d);
         return nullptr;
     }

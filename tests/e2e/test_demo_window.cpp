@@ -17,14 +17,18 @@ const std::string kTitle = "Voyage Into The Marzipan Lantern Continuum";
 constexpr int kScale = 3;  // 640x360 scaled into 1920x1080
 
 // What the demo needs besides the display: no sound device, and under the sanitizers the
-// leaks SDL and D-Bus keep until exit suppressed. Left to itself SDL composes the window
-// through Mesa's software GL driver, which leaks and is unloaded before LeakSanitizer reports,
-// so no suppression can name it; in sanitized runs SDL's own X11 framebuffer shows the same
-// picture instead.
+// leaks SDL and D-Bus keep until exit suppressed. SDL composes the window through Mesa's
+// software GL driver, which GLX or EGL loads at run time and unloads before LeakSanitizer looks:
+// what the driver still holds then is reported from a module that no suppression can name.
+// Preloaded (after the sanitizer's runtime, which must come first), the driver and its GLX and
+// EGL front ends stay loaded and their own data still reaches those blocks. Without them at
+// hand, SDL's X11 framebuffer shows the same picture.
 std::vector<std::string> demo_environment() {
     std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy",
                                     std::string("LSAN_OPTIONS=suppressions=") + LSAN_SUPPRESSIONS};
-#ifdef SANITIZED_DEMO
+#if defined(SANITIZED_DEMO) && defined(DEMO_PRELOAD)
+    env.push_back(std::string("LD_PRELOAD=") + DEMO_PRELOAD);
+#elif defined(SANITIZED_DEMO)
     env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
 #endif
     return env;

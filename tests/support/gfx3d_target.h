@@ -48,6 +48,24 @@ inline gfx3d_tvertex at_pixel(int col, int row, double depth, double intensity =
     return {{(c - 320.0) / 180.0, (320.0 - r) / 180.0, depth}, intensity, u, v};
 }
 
+enum class variant { flat, gouraud, textured };
+
+// One triangle through the public function of a variant (the flat one takes positions only).
+inline void draw(variant which, RenderTarget& t, const gfx_image* texture, const gfx3d_tvertex& a,
+                 const gfx3d_tvertex& b, const gfx3d_tvertex& c, uint32_t colour) {
+    switch (which) {
+        case variant::flat:
+            gfx3d_flat_tri(t.dest(), t.depth(), a.projected, b.projected, c.projected, colour);
+            break;
+        case variant::gouraud:
+            gfx3d_gouraud_tri(t.dest(), t.depth(), a, b, c, colour);
+            break;
+        case variant::textured:
+            gfx3d_gouraud_tex_tri(t.dest(), t.depth(), texture, a, b, c);
+            break;
+    }
+}
+
 // Frees what gfx3d_read_mesh and gfx_loadimage allocated, and empties the record.
 inline void release_mesh(gfx3d_mesh* m) {
     gfx3d_free_mesh(m);

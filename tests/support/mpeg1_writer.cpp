@@ -56,10 +56,25 @@ AVFrame* alloc_frame(AVPixelFormat pix, int width, int height) {
 
 bool write_mpeg1(const std::string& path, int width, int height, int fps, int frame_count,
                  const PaintFn& paint) {
+    return write_clip(path, clip_kind::mpeg1_program_stream, width, height, fps, frame_count,
+                      paint);
+}
+
+bool write_clip(const std::string& path, clip_kind kind, int width, int height, int fps,
+                int frame_count, const PaintFn& paint) {
     av_log_set_level(AV_LOG_QUIET);
+    struct Format {
+        const char* muxer;
+        AVCodecID codec;
+    };
+    static const Format formats[] = {{"mpeg", AV_CODEC_ID_MPEG1VIDEO},
+                                     {"mpeg1video", AV_CODEC_ID_MPEG1VIDEO},
+                                     {"vob", AV_CODEC_ID_MPEG2VIDEO},
+                                     {"m4v", AV_CODEC_ID_MPEG4}};
+    const Format& f = formats[static_cast<int>(kind)];
     Writer w;
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
-    if (!encoder || avformat_alloc_output_context2(&w.format, nullptr, "mpeg", path.c_str()) < 0)
+    const AVCodec* encoder = avcodec_find_encoder(f.codec);
+    if (!encoder || avformat_alloc_output_context2(&w.format, nullptr, f.muxer, path.c_str()) < 0)
         return false;
     w.stream = avformat_new_stream(w.format, nullptr);
     w.codec = avcodec_alloc_context3(encoder);

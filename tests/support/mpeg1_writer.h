@@ -1,4 +1,5 @@
-// Writes small MPEG-1 clips (program stream, libavcodec's encoder) for the video player tests.
+// Writes small video clips with libavcodec's encoders for the video player tests: MPEG-1 in a
+// program stream (what the player plays), and files it must refuse or leave unplayed.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,14 @@ using PaintFn = std::function<Rgb(int frame, int x, int y)>;
 // pictures only come out when the decoder is drained. False on any failure.
 bool write_mpeg1(const std::string& path, int width, int height, int fps, int frame_count,
                  const PaintFn& paint);
+
+enum class clip_kind {
+    mpeg1_program_stream,
+    mpeg1_raw,             // an elementary MPEG-1 video stream, no container
+    mpeg2_program_stream,  // MPEG-2 video in a DVD-style program stream
+    mpeg4_raw,             // an elementary MPEG-4 part 2 video stream
+};
+
+// The same as write_mpeg1 in another container or codec.
+bool write_clip(const std::string& path, clip_kind kind, int width, int height, int fps,
+                int frame_count, const PaintFn& paint);

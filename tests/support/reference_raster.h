@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "fixed16.h"
 #include <marzipan/gfx3d.h>
@@ -191,21 +192,10 @@ void fill_span(uint32_t* dest, double* zbuffer, const paint& p, int32_t start, i
                                 r.u, l.v, r.v);
 }
 
+// One triangle already on the screen: sorted by row and walked row by row.
 template <attrs A>
-void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corner& b,
-                   const corner& c, const paint& p) {
-    // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
-    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    if (cross > 0) return;
-
-    // Guard before any fixed-point work: every column, row and difference must fit 16.16.
-    screen_corner v0, v1, v2;
-    if (!map_to_screen(a, &v0) || !map_to_screen(b, &v1) || !map_to_screen(c, &v2)) return;
-    if (!within_limit(v0.col, v1.col) || !within_limit(v0.col, v2.col) ||
-        !within_limit(v1.col, v2.col) || !within_limit(v0.row, v1.row) ||
-        !within_limit(v0.row, v2.row) || !within_limit(v1.row, v2.row))
-        return;
-
+void walk_screen(uint32_t* dest, double* zbuffer, screen_corner v0, screen_corner v1,
+                 screen_corner v2, const paint& p) {
     if (v0.row > v1.row) std::swap(v0, v1);
     if (v0.row > v2.row) std::swap(v0, v2);
     if (v1.row > v2.row) std::swap(v1, v2);
@@ -245,6 +235,95 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corne
             advance<A>(&short_edge, step12);
         offset += GFX_WIDTH;
     }
+}
+
+// ---- Big triangles: clipped to the guard band, drawn as a fan ----------------------------------
+
+constexpr int32_t kBandLeft = -16000, kBandRight = 639 + 16000;
+constexpr int32_t kBandTop = -16000, kBandBottom = 359 + 16000;
+
+inline int32_t nearest(double x) {
+    return static_cast<int32_t>(std::floor(x + 0.5));
+}
+
+// Where p-q crosses the column `at` (vertical) or the row `at`, from the end with the smaller
+// column (then row).
+inline screen_corner cut(screen_corner p, screen_corner q, bool vertical, int32_t at) {
+    if (q.col < p.col || (q.col == p.col && q.row < p.row)) std::swap(p, q);
+    const double from = vertical ? p.col : p.row;
+    const double to = vertical ? q.col : q.row;
+    const double t = (at - from) / (to - from);
+    auto lerp = [t](double a, double b) { return a + t * (b - a); };
+    screen_corner c;
+    c.col = vertical ? at : nearest(lerp(p.col, q.col));
+    c.row = vertical ? nearest(lerp(p.row, q.row)) : at;
+    c.z = lerp(p.z, q.z);
+    c.i = lerp(p.i, q.i);
+    c.u = nearest(lerp(p.u, q.u));
+    c.v = nearest(lerp(p.v, q.v));
+    return c;
+}
+
+// Sutherland-Hodgman against one edge of the band.
+inline std::vector<screen_corner> clip(const std::vector<screen_corner>& in, bool vertical,
+                                       int32_t at, bool keep_greater) {
+    auto kept = [&](const screen_corner& c) {
+        const int32_t k = vertical ? c.col : c.row;
+        return keep_greater ? k >= at : k <= at;
+    };
+    std::vector<screen_corner> out;
+    for (size_t k = 0; k < in.size(); k++) {
+        const screen_corner& from = in[(k + in.size() - 1) % in.size()];
+        const screen_corner& to = in[k];
+        if (kept(to) && !kept(from)) out.push_back(cut(from, to, vertical, at));
+        if (kept(to)) out.push_back(to);
+        if (!kept(to) && kept(from)) out.push_back(cut(from, to, vertical, at));
+    }
+    return out;
+}
+
+template <attrs A>
+void walk_big(uint32_t* dest, double* zbuffer, const screen_corner& v0, const screen_corner& v1,
+              const screen_corner& v2, const paint& p) {
+    std::vector<screen_corner> polygon = {v0, v1, v2};
+    polygon = clip(polygon, true, kBandLeft, true);
+    polygon = clip(polygon, true, kBandRight, false);
+    polygon = clip(polygon, false, kBandTop, true);
+    polygon = clip(polygon, false, kBandBottom, false);
+    if (polygon.size() < 3) return;
+    size_t top = 0;
+    for (size_t k = 1; k < polygon.size(); k++)
+        if (polygon[k].row < polygon[top].row ||
+            (polygon[k].row == polygon[top].row && polygon[k].col < polygon[top].col))
+            top = k;
+    const size_t n = polygon.size();
+    for (size_t k = 1; k + 1 < n; k++)
+        walk_screen<A>(dest, zbuffer, polygon[top], polygon[(top + k) % n],
+                       polygon[(top + k + 1) % n], p);
+}
+
+template <attrs A>
+void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corner& b,
+                   const corner& c, const paint& p) {
+    // Back faces: corners running counter-clockwise on screen. Zero and NaN go on.
+    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (cross > 0) return;
+
+    // Guard before any fixed-point work: every column, row and difference must fit 16.16.
+    screen_corner v0, v1, v2;
+    if (!map_to_screen(a, &v0) || !map_to_screen(b, &v1) || !map_to_screen(c, &v2)) return;
+    if (within_limit(v0.col, v1.col) && within_limit(v0.col, v2.col) &&
+        within_limit(v1.col, v2.col) && within_limit(v0.row, v1.row) &&
+        within_limit(v0.row, v2.row) && within_limit(v1.row, v2.row)) {
+        walk_screen<A>(dest, zbuffer, v0, v1, v2, p);
+        return;
+    }
+    // Too big for one walk: the band is clipped from the corners in row order.
+    if (v0.row > v1.row) std::swap(v0, v1);
+    if (v0.row > v2.row) std::swap(v0, v2);
+    if (v1.row > v2.row) std::swap(v1, v2);
+    if (v0.row == v1.row && v0.col > v1.col) std::swap(v0, v1);
+    walk_big<A>(dest, zbuffer, v0, v1, v2, p);
 }
 
 inline void transform_gouraud(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,

@@ -17,6 +17,8 @@
 //   gfx_draw_canvas puts one on the screen.
 // - Images are decoded RGBA bytes owned by their record until gfx_free_image. A record declared
 //   without an initialiser is empty (null data, 0 x 0) and draws nothing.
+// - A picture file larger than 8,192 pixels on a side or 16,777,216 pixels in all loads as an
+//   empty image, which draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +53,16 @@ struct gfx_image {
     int32_t height = 0;
 };
 
+// Largest picture gfx_loadimage decodes: 8,192 pixels on a side and 16,777,216 pixels (64 MB of
+// RGBA) in all, judged from the file's header before any decoding.
+constexpr int GFX_IMAGE_MAX_SIDE = 8192;
+constexpr int GFX_IMAGE_MAX_PIXELS = 16777216;
+
 // Decodes any picture stb_image reads (PNG, JPEG, BMP, GIF, TGA, PSD, HDR, PIC, PNM) into
-// 4-channel RGBA. Prints nothing; on failure data is null (width and height may keep what they
-// held). Loading into a record that holds pixels does not free them: gfx_free_image first.
+// 4-channel RGBA. Prints nothing. A missing or undecodable file leaves data null (width and
+// height may keep what they held); a picture over the limits above is not decoded and leaves an
+// empty record (null data, 0 x 0). Loading into a record that holds pixels does not free them:
+// gfx_free_image first.
 void gfx_loadimage(const char* filename, gfx_image* image);
 // Frees pixels that gfx_loadimage (or gfx3d_load_model's texture) allocated and empties the
 // record; an empty record, or one freed before, is left as it is. Never call it on a record

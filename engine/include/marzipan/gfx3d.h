@@ -25,6 +25,15 @@
 // - Frame buffer and depth buffer are written only inside their 640 x 360 frames, whatever the
 //   input: triangles with non-finite corners or screen positions beyond +-32,767 are skipped,
 //   texel fetches are clamped into the texture, a texture without pixels draws nothing.
+// - Big triangles: one whose corners lie within +-32,767 but more than 32,767 pixels apart
+//   (across or down) is clipped, from its corners in row order, to a guard band: columns
+//   -16,000..16,639 and rows -16,000..16,359, left, right, top, bottom edge in turn (one
+//   Sutherland-Hodgman pass each). The polygon left is drawn as a fan of triangles from its
+//   topmost corner (the leftmost of two), each walked like any other. A new corner lies on the
+//   band's edge; its other coordinate is rounded to the nearest pixel (halves up), its depth,
+//   light and texel values (rounded likewise) are interpolated along the cut edge, taken from
+//   its end with the smaller column (then row). Inside the frame the pieces cover the whole
+//   triangle, without gaps between them. Every other triangle is drawn as one walk.
 // - Meshes are passed by value; copies share the arrays. transformed_vertices is scratch space
 //   overwritten by every draw of the mesh (not inside a draw of several bands: bands.h).
 // - A record declared without an initialiser is empty (counts 0, null pointers, no texture) and
@@ -93,7 +102,8 @@ constexpr unsigned GFX3D_IMPORT_SCENE =  // 16810059, gfx3d_load_meshes and the 
 void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh);
 // Loads texture_path (if not null) into mesh->texture, imports model_path with
 // GFX3D_IMPORT_MODEL (the file's own winding) and reads its mesh 0; prints "obj import failed:
-// ..." when the import fails and leaves the mesh's arrays as they were.
+// ..." when the import fails (a null model_path fails the same way) and leaves the mesh's arrays
+// as they were.
 void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh);
 // Imports model_path with GFX3D_IMPORT_SCENE and reads its meshes, in file order, into
 // meshes[0..n-1], n the smaller of the file's mesh count and max_meshes; each record's texture
@@ -117,7 +127,8 @@ void gfx3d_clear_zbuffer(double* zbuffer);  // all 230,400 entries = 100000.0
 void gfx3d_track_zbuffer(double* zbuffer);
 void gfx3d_untrack_zbuffer(double* zbuffer);
 // Projects and lights every vertex into transformed_vertices (point light at `light`, in view
-// space with x and y divided by 8).
+// space with x and y divided by 8). Both transforms leave a record without its vertices or
+// transformed_vertices array untouched.
 void gfx3d_transform_vertices_gouraud(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,
                                       const vec3* light);
 // Projects every vertex with the flat transform; intensity is left as it was.

@@ -7,9 +7,14 @@
 //   taller than the canvas is cut at its right and bottom edges; nothing is ever written past
 //   row 191 or column 191. A smaller picture leaves the rest of the canvas untouched.
 // - Time is the caller's clock in milliseconds. The first step shows the first picture whatever
-//   the time; later steps decode every picture that has fallen due and show only the last one.
-//   A lag of more than 1000 ms is not caught up: the next picture is shown and the schedule
-//   restarts from the current time.
+//   the time; later steps decode the pictures that have fallen due, at most
+//   VIDEO_MAX_DECODES_PER_FRAME of them (the rest wait for the next steps), and show only the
+//   last one. A lag of more than 1000 ms is not caught up: the next picture is shown and the
+//   schedule restarts from the current time. So does a clock that falls more than 1000 ms behind
+//   the time the shown picture was due (the 32-bit millisecond count wraps after 49.7 days).
+// - Only MPEG program streams and raw MPEG-1 video files, read from local files, are opened,
+//   and only MPEG-1 video is decoded: any other file fails to open, and a program stream
+//   without an MPEG-1 video stream opens and plays nothing.
 // - Audio in the file is never decoded. At the end of the stream nothing more is drawn; there
 //   is no rewind and no end signal. In a damaged stream the decoder skips what it cannot read
 //   or playback ends early; it never crashes.
@@ -24,6 +29,7 @@ struct video_picture;  // a decoded picture, owned by the decoder
 
 constexpr int VIDEO_CANVAS_SIDE = 192;       // canvas width and height in pixels
 constexpr int VIDEO_CANVAS_STRIDE = 768;     // bytes from one canvas row to the next
+constexpr int VIDEO_MAX_DECODES_PER_FRAME = 4;  // pictures one video_frame call decodes at most
 
 // A player declared without an initialiser reads as a failed open: every call does nothing.
 struct video_player {
@@ -33,7 +39,7 @@ struct video_player {
     double frame_duration = 0;       // ms per picture = 1000 / frame rate (infinite without video)
 };
 
-// Opens filename. When it cannot be opened or probed: prints "Could not load video\n", sets plm
+// Opens filename. When it cannot be opened or probed, or is not one of the files above: prints "Could not load video\n", sets plm
 // to null and leaves the other fields alone. A file without a video stream opens and plays
 // nothing.
 void video_open(const char* filename, video_player* player);
