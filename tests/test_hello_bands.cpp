@@ -32,6 +32,7 @@ TEST(HelloBands, DrawsTheSameFrameAsOneThreadAndWritesIt) {
         torus += p[0] > 100 && p[0] > p[1] && p[1] > p[2] + 20;
     }
     EXPECT_GT(torus, 8000);
+    gfx_free_image(&image);
 }
 
 }  // namespace
