@@ -118,24 +118,43 @@ bool load_assets_once() {
     return loaded;
 }
 
-void BM_demo_frame(benchmark::State& state) {
-    const bool assets = load_assets_once();
-    demo_timeline timeline;
-    uint32_t ticks = 0;
-    for (auto _ : state) {
-        demo_frame(pixels, &timeline, ticks);
-        ticks += 16;
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
-}
-BENCHMARK(BM_demo_frame)->Name("frame/demo_frame")->Unit(benchmark::kMicrosecond);
-
 double thread_seconds() {
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
+
+double process_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// The demo's frame function with threads:N bands (the demo's default is 2). The time is wall
+// time; cpu_total_us is the CPU time of all threads per frame.
+void BM_demo_frame(benchmark::State& state) {
+    const bool assets = load_assets_once();
+    demo_set_threads(static_cast<int>(state.range(0)));
+    demo_timeline timeline;
+    uint32_t ticks = 0;
+    demo_frame(pixels, &timeline, ticks);  // the pool starts outside the timing
+    const double cpu0 = process_seconds();
+    for (auto _ : state) {
+        demo_frame(pixels, &timeline, ticks);
+        ticks += 16;
+        benchmark::ClobberMemory();
+    }
+    state.counters["cpu_total_us"] =
+        (process_seconds() - cpu0) * 1e6 / static_cast<double>(state.iterations());
+    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
+}
+BENCHMARK(BM_demo_frame)
+    ->Name("frame/demo_frame")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Ratio of the median thread CPU times of `rounds` alternating runs of judged and floor: CPU
 // time and alternation keep other processes on a busy machine out of the comparison.

@@ -6,43 +6,79 @@
 
 uint32_t pixels[GFX_BUFFER_PIXELS];
 
-demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks) {
+namespace {
+constexpr int kDefaultThreads = 2;
+int threads = kDefaultThreads;
+gfx_bands* pool = nullptr;  // made at the first frame that needs it, kept for the run
+bool zbuffer_tracked = false;
+}  // namespace
+
+demo_frame_info demo_advance(demo_timeline* tl) {
     demo_frame_info info{};
-    gfx_cls(dest, 0);
-    plasma_frame(dest, ticks);
-
     info.mcake_x = tl->mcake_x;
-    mcakemodel(dest, ticks, tl->mcake_x, 0.0, 1.0);
     tl->mcake_x += kCakeStep;
-
     info.cake_x = tl->cake_x;
-    cakemodel(dest, ticks, tl->cake_x, 0.0, 0.0);
     tl->cake_x += kCakeStep;
 
     tl->screen_counter = (tl->screen_counter + 1) % 30;
     info.monitor_x = tl->monitor_x;
-    crtmodel(dest, ticks, tl->monitor_x, 0.0, 0.0);
-    if (tl->screen_counter <= 15) {
-        info.screen = 1;
-        crtscrmodel(dest, ticks, tl->monitor_x, 0.0, 0.0);
-    } else {
-        info.screen = 2;
-        crtscrmodel2(dest, ticks, tl->monitor_x, 0.0, 0.0);
-    }
+    info.screen = tl->screen_counter <= 15 ? 1 : 2;
     tl->monitor_x += kMonitorStep;
 
-    // The whole cycle restarts together once the second cake has crossed the screen.
+    // The whole cycle restarts together once the second cake has crossed the screen; the shark
+    // is drawn after the restart.
     if (tl->mcake_x > 60.0) {
         tl->mcake_x = -10.0;
         tl->monitor_x = -15.0;
         tl->cake_x = -30.0;
         tl->shark_x = -35.0;
     }
-
     info.shark_x = tl->shark_x;
-    sharkmodel(dest, ticks, tl->shark_x, 0.0, 0.0);
     tl->shark_x += kSharkStep;
 
-    scroller_frame(dest, ticks);
+    scroller_advance();
     return info;
+}
+
+// Each band draws the whole frame in the frame loop's order; the engine keeps every call to the
+// band's rows.
+void demo_draw(uint32_t* dest, const demo_frame_info& info, uint32_t ticks, gfx_bands* bands) {
+    gfx_bands_draw(bands, [&](const gfx_band&) {
+        gfx_cls(dest, 0);
+        plasma_frame(dest, ticks);
+        mcakemodel(dest, ticks, info.mcake_x, 0.0, 1.0);
+        cakemodel(dest, ticks, info.cake_x, 0.0, 0.0);
+        crtmodel(dest, ticks, info.monitor_x, 0.0, 0.0);
+        if (info.screen == 1)
+            crtscrmodel(dest, ticks, info.monitor_x, 0.0, 0.0);
+        else
+            crtscrmodel2(dest, ticks, info.monitor_x, 0.0, 0.0);
+        sharkmodel(dest, ticks, info.shark_x, 0.0, 0.0);
+        scroller_draw(dest, ticks);
+    });
+}
+
+demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks) {
+    // Only the engine writes the scenes' depth buffer, so dirty-row clears apply; switched on
+    // here, outside any banded draw, whichever way the assets were loaded.
+    if (!zbuffer_tracked) {
+        gfx3d_track_zbuffer(zbuffer);
+        zbuffer_tracked = true;
+    }
+    if (threads > 1 && !pool) pool = gfx_bands_create(threads);
+    const demo_frame_info info = demo_advance(tl);
+    demo_draw(dest, info, ticks, pool);
+    return info;
+}
+
+void demo_set_threads(int count) {
+    count = count < 1 ? 1 : count > GFX_BANDS_MAX ? GFX_BANDS_MAX : count;
+    if (count == threads) return;
+    threads = count;
+    gfx_bands_destroy(pool);
+    pool = nullptr;
+}
+
+int demo_threads() {
+    return threads;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <marzipan/bands.h>
 #include <marzipan/gfx.h>
 
 extern uint32_t pixels[GFX_BUFFER_PIXELS];
@@ -32,5 +33,19 @@ struct demo_frame_info {
 void demo_load_scenes();
 // Loads every asset in start-up order (the scenes, then the scroller); the music is not started.
 void demo_load_assets();
-// Clears, draws plasma, scenes and scroller into dest for `ticks`, and advances the timeline.
+
+// Clears, draws plasma, scenes and scroller into dest for `ticks`, and advances the timeline:
+// demo_advance, then demo_draw with the demo's own pool of demo_threads() bands.
 demo_frame_info demo_frame(uint32_t* dest, demo_timeline* timeline, uint32_t ticks);
+// Advances the timeline and the scroll position by one frame; returns where that frame's scenes
+// are drawn.
+demo_frame_info demo_advance(demo_timeline* timeline);
+// Draws one frame (clear, plasma, the scenes at `info`, the scroller at its position) into dest,
+// one band per thread of `bands` (null: on the calling thread alone). Changes no state, so
+// drawing the same frame again gives the same pixels, with any pool.
+void demo_draw(uint32_t* dest, const demo_frame_info& info, uint32_t ticks, gfx_bands* bands);
+
+// Threads demo_frame draws with: 2 unless set (1 draws on the calling thread alone). Set it
+// outside a frame; the demo's pool is made again for the new count.
+void demo_set_threads(int threads);
+int demo_threads();

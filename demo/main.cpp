@@ -89,6 +89,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     }
 
     demo_load_assets();
+    demo_set_threads(options.threads);
     if (!options.mute) audioinit();
 
     int running = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli_args.h"
+#include <marzipan/bands.h>
 
 namespace {
 // One option: a flag sets a bool, a valued option reads a whole number within [min, max].
@@ -27,6 +28,8 @@ const option_row kOptions[] = {
     {"--vsync", nullptr, &demo_options::vsync, nullptr, 0, 0,
      "wait for the display's vertical sync instead"},
     {"--mute", nullptr, &demo_options::mute, nullptr, 0, 0, "start without opening audio"},
+    {"--threads", "N", nullptr, &demo_options::threads, 1, GFX_BANDS_MAX,
+     "draw with N threads, 1 to 16, each a band of rows (default 2; 1: one thread)"},
 };
 }  // namespace
 

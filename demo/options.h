@@ -10,6 +10,7 @@ struct demo_options {
     int fps = 0;              // frames per second; 0: as fast as drawing allows
     bool vsync = false;       // wait for the display's vertical sync
     bool mute = false;        // open no audio device
+    int threads = 2;          // drawing threads, each drawing a band of rows (1: one thread)
 };
 
 enum class demo_command { run, help, usage_error };

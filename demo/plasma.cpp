@@ -1,7 +1,9 @@
 #include "plasma.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <marzipan/bands.h>
 #include <marzipan/gfx.h>
 
 namespace {
@@ -25,7 +27,8 @@ uint32_t plasma_pix(int x, int y, double t) {
 }
 
 // Same arithmetic as plasma_pix, operation for operation; only the terms that depend on the row
-// alone or the column alone are hoisted out of the inner loop.
+// alone or the column alone are hoisted out of the inner loop. Only the grid rows that land in
+// the calling thread's band are drawn.
 void plasma_frame(uint32_t* dest, uint32_t ticks) {
     const double t = static_cast<double>(ticks) / 499.0;
     const double four_t = 4.0 * t;
@@ -37,7 +40,10 @@ void plasma_frame(uint32_t* dest, uint32_t ticks) {
         x_16[j] = X / 16.0;
         x_44[j] = X / 44.0;
     }
-    for (int i = 0; i < kGridRows; i++) {
+    const gfx_band band = gfx_band_current();
+    const int first = (band.first_row + 1) / 2;  // grid row i lands on pixel row 2i
+    const int end = std::min((band.end_row + 1) / 2, kGridRows);
+    for (int i = first; i < end; i++) {
         const double Y = i;
         const double wave_a = std::sin(Y / 32.0 + t) * 8.0;
         const double base_b = Y / 44.0 + t;

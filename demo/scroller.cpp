@@ -6,9 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include <marzipan/gfx.h>
 #include "message.h"
 #include "scroller_strip.h"
+#include <marzipan/bands.h>
+#include <marzipan/gfx.h>
 
 const char* message = scroll_message;
 // clang-format off
@@ -79,16 +80,32 @@ void scroller_build_strip(const char* msg) {
 }
 
 void scroller_frame(uint32_t* dest, uint32_t ticks) {
+    scroller_advance();
+    scroller_draw(dest, ticks);
+}
+
+void scroller_advance() {
     scrlval += 3.0;
     if (scrlval > 8500.0) scrlval = 0.0;
+}
+
+void scroller_draw(uint32_t* dest, uint32_t ticks) {
     const int64_t h = font_height;
     if (!text || h <= 0) return;
+    // The buffer rows this thread draws: its band's, the bottom band's reaching to the end of
+    // the buffer.
+    const gfx_band band = gfx_band_current();
+    const int64_t row_first = band.first_row;
+    const int64_t row_end = band.index == band.count - 1 ? kBufferRows : band.end_row;
 
     // Positions are 64-bit so that no product overflows for any font height; for fonts that
     // fit the picture they equal the 32-bit values.
     const int64_t start = static_cast<int32_t>(scrlval) * h + kStartByte;
     const int64_t limit = kLimitRows * h;
     const int64_t base_row = 320 - h / 2;
+    // The wave moves the text band at most 16 rows up or down.
+    constexpr int64_t kWave = 16;
+    if (base_row + kWave + h <= row_first || base_row - kWave >= row_end) return;
     // The whole wave is computed before any pixel is stored: with the libm calls interleaved
     // between the column stores the frame measured more than twice as slow.
     const double phase = static_cast<double>(ticks) / 400.0;
@@ -99,9 +116,10 @@ void scroller_frame(uint32_t* dest, uint32_t ticks) {
     for (int i = 0; i < GFX_WIDTH; i++) {
         const int64_t top = base_row + offsets[i];
         const int64_t column = start + i * h;  // strip byte of band row 0
-        // Band rows [first, last) are drawn: those at or past the limit and inside the buffer.
-        const int64_t first = std::max({int64_t{0}, limit - column, -top});
-        const int64_t last = std::min(h, kBufferRows - top);
+        // Band rows [first, last) are drawn: those at or past the limit and inside the buffer
+        // rows of this thread.
+        const int64_t first = std::max({int64_t{0}, limit - column, row_first - top});
+        const int64_t last = std::min(h, row_end - top);
         if (first >= last) continue;
         // Rows from `ink_end` on lie past the strip's end and draw as background.
         const int64_t ink_end = std::clamp(text_size - column, first, last);

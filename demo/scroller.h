@@ -28,3 +28,8 @@ void scroller_init();
 // dest must hold GFX_BUFFER_PIXELS elements, as `pixels` does: a band taller than 48 rows runs
 // below the visible 360 rows, and is cut at the end of that buffer and at its first row.
 void scroller_frame(uint32_t* dest, uint32_t ticks);
+// scroller_frame in its two halves: the advance, once per frame, and the drawing at the current
+// position. Inside a banded draw, scroller_draw writes the rows of the calling thread's band
+// (the bottom band also the rows below the frame).
+void scroller_advance();
+void scroller_draw(uint32_t* dest, uint32_t ticks);

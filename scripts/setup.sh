@@ -14,8 +14,8 @@ run_packages=(
 # targets (clang's libFuzzer).
 test_packages=(
   pkg-config libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox chromium
+  libgtest-dev libgmock-dev libbenchmark-dev libtsan2
+  xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
   clang-14 libclang-rt-14-dev
   emscripten chromium python3
 )

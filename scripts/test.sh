@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: optimised, and
 # under AddressSanitizer + UndefinedBehaviorSanitizer; then runs every fuzz target for 30 s
-# (preset fuzz, clang). The browser build (preset web, made from the optimised build's assets)
-# is built after the optimised one, whose suite tests it in headless Chromium. Exits non-zero on
-# any failure or fuzzer finding.
+# (preset fuzz, clang); then the row-band drawing tests once more under ThreadSanitizer. The
+# browser build (preset web, made from the optimised build's assets) is built after the
+# optimised one, whose suite tests it in headless Chromium. Exits non-zero on any failure or
+# fuzzer finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -16,3 +17,7 @@ for preset in release asan fuzz; do
   fi
   ctest --preset "$preset" --parallel 2
 done
+# The tsan presets build and run only the band tests (they name their targets and tests).
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan --parallel 2

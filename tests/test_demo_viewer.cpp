@@ -48,6 +48,7 @@ TEST_P(DemoOptions, ParsesOrRejects) {
     EXPECT_EQ(o.fps, c.want.fps);
     EXPECT_EQ(o.vsync, c.want.vsync);
     EXPECT_EQ(o.mute, c.want.mute);
+    EXPECT_EQ(o.threads, c.want.threads);
 }
 
 const OptionCase kOptionCases[] = {
@@ -83,6 +84,13 @@ const OptionCase kOptionCases[] = {
     {"Unknown", {"--window"}, "unknown option '--window'", {}},
     {"Positional", {"assets"}, "unexpected argument 'assets'", {}},
     {"FpsAndVsync", {"--vsync", "--fps", "30"}, "--fps and --vsync exclude each other", {}},
+    {"OneThread", {"--threads", "1"}, nullptr, with([](demo_options& o) { o.threads = 1; })},
+    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](demo_options& o) {
+         o.threads = 16;
+     })},
+    {"ThreadsZero", {"--threads", "0"}, "--threads: '0'", {}},
+    {"ThreadsTooMany", {"--threads", "17"}, "--threads: '17'", {}},
+    {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DemoOptions, testing::ValuesIn(kOptionCases),
@@ -98,7 +106,8 @@ TEST(DemoOptionsHelp, HelpWinsWhereverItStandsAndListsEveryOption) {
     }
     const std::string usage = demo_usage();
     for (const char* option :
-         {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute", "--help"})
+         {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute", "--threads N",
+          "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

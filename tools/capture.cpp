@@ -257,6 +257,7 @@ int main(int argc, char* argv[]) {
     music_file music;
     const uint32_t frames = plan_music(o, &music);
     const bool loaded = capture_load_assets(o.assets, &error);
+    demo_set_threads(static_cast<int>(o.threads));
     std::fflush(stdout);  // the loaders' lines come before any progress on a shared terminal
     if (!loaded) {
         output_file_discard(&file);

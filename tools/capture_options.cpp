@@ -54,6 +54,8 @@ const char* const kCaptureUsage =
     "    capture --pipe --fps 60 | ffmpeg -f rawvideo -pix_fmt rgb24 -s 1920x1080 -r 60 -i - "
     "out.mp4\n"
     "\n"
+    "  --threads N       draw with N threads, 1 to 16, each a band of rows (default 2; 1: one\n"
+    "                    thread); the frames are the same with any N\n"
     "  -h, --help        this text\n";
 
 namespace {
@@ -184,7 +186,8 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
         const bool takes_value = arg == "--frames" || arg == "--start-tick" ||
                                  arg == "--tick-step" || arg == "--only" || arg == "--every" ||
                                  arg == "--out" || arg == "--seconds" || arg == "--fps" ||
-                                 arg == "--video" || arg == "--scale" || arg == "--assets";
+                                 arg == "--video" || arg == "--scale" || arg == "--assets" ||
+                                 arg == "--threads";
         if (!takes_value) return fail(error, "unknown option '" + arg + "'");
         if (i + 1 >= argc) return fail(error, "option " + arg + " needs a value");
         const char* value = argv[++i];
@@ -213,6 +216,9 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
             if (!parse_number(value, 1, &o->fps) || o->fps > 1000)
                 return fail(error, bad_number + "whole number from 1 to 1000");
             g.fps = true;
+        } else if (arg == "--threads") {
+            if (!parse_number(value, 1, &o->threads) || o->threads > 16)
+                return fail(error, bad_number + "whole number from 1 to 16");
         } else if (arg == "--scale") {
             uint32_t k;
             if (!parse_number(value, 1, &k) || k > 6)

@@ -28,6 +28,7 @@ struct capture_options {
     int scale = 3;                  // whole-pixel enlargement for video and pipe
     std::string assets = "assets";  // directory of the demo's asset files
     bool assets_given = false;      // named on the command line, so it must exist
+    uint32_t threads = 2;           // drawing threads, one band of rows each (1: one thread)
     bool help = false;
 };
 

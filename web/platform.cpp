@@ -33,6 +33,7 @@ EMSCRIPTEN_KEEPALIVE int web_load_pack(uint8_t* data, uint32_t size) {
 // Draws the next frame for the tick count and returns the frame buffer: 640 x 360 pixels
 // 0xRRGGBBAA, as the native build's frame buffer holds them.
 EMSCRIPTEN_KEEPALIVE const uint32_t* web_frame(uint32_t ticks) {
+    demo_set_threads(1);  // the page has no worker threads; a no-op after the first frame
     demo_frame(pixels, &timeline, ticks);
     return pixels;
 }

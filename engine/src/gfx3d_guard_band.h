@@ -86,9 +86,10 @@ inline int band_clip(const band_corner* in, int n, band_corner* out, const band_
     return m;
 }
 
-inline screen_corner band_screen_corner(const band_corner& c) {
+// The sides are judged against the painted rows, as screen_position judges them.
+inline screen_corner band_screen_corner(const band_corner& c, const paint& p) {
     const uint32_t outside = (c.col < 0) * off_left | (c.col >= GFX_WIDTH) * off_right |
-                             (c.row < 0) * off_top | (c.row >= GFX_HEIGHT) * off_bottom;
+                             (c.row < p.first_row) * off_top | (c.row >= p.end_row) * off_bottom;
     return {c.col, c.row, outside, &c.v};
 }
 
@@ -103,7 +104,7 @@ template <attrs A>
     band_corner polygon[8], clipped[8];
     int n = 0;
     for (const gfx3d_tvertex* v : {v0, v1, v2}) {
-        const screen_pos at = screen_position(v->projected);
+        const screen_pos at = screen_position(v->projected, p.first_row, p.end_row);
         if (at.col < -kSpanLimit || at.row < -kSpanLimit) return;
         polygon[n++] = {at.col, at.row, *v};
     }
@@ -120,10 +121,10 @@ template <attrs A>
         if (polygon[k].row < polygon[top].row ||
             (polygon[k].row == polygon[top].row && polygon[k].col < polygon[top].col))
             top = k;
-    const screen_corner apex = band_screen_corner(polygon[top]);
+    const screen_corner apex = band_screen_corner(polygon[top], p);
     for (int k = 1; k + 1 < n; k++)
-        walk_front_face<A>(dest, zbuffer, apex, band_screen_corner(polygon[(top + k) % n]),
-                           band_screen_corner(polygon[(top + k + 1) % n]), p);
+        walk_front_face<A>(dest, zbuffer, apex, band_screen_corner(polygon[(top + k) % n], p),
+                           band_screen_corner(polygon[(top + k + 1) % n], p), p);
 }
 
 }  // namespace gfx3d_detail

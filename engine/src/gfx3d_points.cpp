@@ -1,6 +1,8 @@
 // Point meshes and the streaming starfield: every vertex drawn as a dot that grows as it nears.
 #include <cmath>
 
+#include "gfx3d_scratch.h"
+#include <marzipan/bands.h>
 #include <marzipan/gfx3d.h>
 
 namespace {
@@ -22,7 +24,8 @@ void gfx3d_transform_vertices_starfield(gfx3d_mesh* mesh, const mat4* model, uin
 
 // One dot per transformed vertex, in order: a disc of radius 8/depth around the vertex's pixel,
 // drawn when that pixel's stored depth is greater. The depth buffer is only read.
-void draw_dots(uint32_t* dest, const double* zbuffer, const gfx3d_mesh& mesh, uint32_t colour) {
+void draw_dots_now(uint32_t* dest, const double* zbuffer, const gfx3d_mesh& mesh, uint32_t colour) {
+    if (!mesh.transformed_vertices) return;  // no scratch for this band
     for (uint32_t i = 0; i < mesh.vertex_count; i++) {
         const vec3 p = mesh.transformed_vertices[i].projected;
         // Depth first (NaN fails): a vertex at depth 0 has no finite screen position.
@@ -37,6 +40,16 @@ void draw_dots(uint32_t* dest, const double* zbuffer, const gfx3d_mesh& mesh, ui
     }
 }
 
+// A dot's depth test reads the pixel under its centre, which may lie in another band: all bands
+// wait until every band has drawn what comes before, and again until every band has read what
+// it needs, before anything after is drawn. Every band waits, even one that draws nothing.
+// Outside a banded draw the waits return at once.
+void draw_dots(uint32_t* dest, const double* zbuffer, const gfx3d_mesh& mesh, uint32_t colour) {
+    gfx_band_sync();
+    draw_dots_now(dest, zbuffer, mesh, colour);
+    gfx_band_sync();
+}
+
 bool has_vertices(const gfx3d_mesh& mesh) {
     return mesh.vertex_count > 0 && mesh.vertices != nullptr &&
            mesh.transformed_vertices != nullptr;
@@ -44,16 +57,21 @@ bool has_vertices(const gfx3d_mesh& mesh) {
 
 }  // namespace
 
+// Both transform into the record's transformed_vertices, or into scratch of the calling thread
+// while other bands draw the same mesh.
+
 void gfx3d_point_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                       uint32_t colour) {
     if (!has_vertices(mesh)) return;
-    gfx3d_transform_vertices_flat(&mesh, model);
+    mesh.transformed_vertices = gfx3d_detail::transform_target(mesh);
+    if (mesh.transformed_vertices) gfx3d_transform_vertices_flat(&mesh, model);
     draw_dots(dest, zbuffer, mesh, colour);
 }
 
 void gfx3d_point_mesh_starfield(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                                 uint32_t colour, uint32_t time) {
     if (!has_vertices(mesh)) return;
-    gfx3d_transform_vertices_starfield(&mesh, model, time);
+    mesh.transformed_vertices = gfx3d_detail::transform_target(mesh);
+    if (mesh.transformed_vertices) gfx3d_transform_vertices_starfield(&mesh, model, time);
     draw_dots(dest, zbuffer, mesh, colour);
 }

@@ -1,14 +1,20 @@
 // Flat, Gouraud and textured triangles and meshes: thin instances of the one triangle walker.
+// Everything is drawn on the rows of the calling thread's band (by default the whole frame).
 #include <algorithm>
-#include <memory>
-#include <new>
+#include <climits>
+#include <cstring>
 
-#include <marzipan/gfx3d.h>
+#include "band_rows.h"
+#include "band_shared.h"
+#include "gfx3d_depth_rows.h"
+#include "gfx3d_scratch.h"
 #include "gfx3d_walker.h"
+#include <marzipan/gfx3d.h>
 
 using gfx3d_detail::attrs;
 using gfx3d_detail::corner_at;
 using gfx3d_detail::corner_of;
+using gfx3d_detail::depth_rows;
 using gfx3d_detail::is_back_face;
 using gfx3d_detail::paint;
 using gfx3d_detail::screen_pos;
@@ -22,16 +28,44 @@ bool has_pixels(const gfx_image* t) {
     return t && t->data && t->width > 0 && t->height > 0;
 }
 
-// Screen positions of a mesh's vertices, kept from draw to draw so that drawing allocates only
-// when a mesh has more vertices than any before it. Null when that allocation fails.
-screen_pos* position_scratch(uint32_t count) {
-    thread_local std::unique_ptr<screen_pos[]> positions;
-    thread_local uint32_t capacity = 0;
-    if (count > capacity) {
-        positions.reset(new (std::nothrow) screen_pos[count]);
-        capacity = positions ? count : 0;
+// The paint, on the calling thread's band.
+paint on_band_rows(uint32_t colour, const shade_table* shades, const gfx_image* texture) {
+    const auto rows = gfx_band_detail::band_rows();
+    return {colour, shades, texture, rows.first, rows.end};
+}
+
+// A tracked depth buffer learns which of its rows and columns a triangle may write: those
+// between its corners.
+void mark_triangle(double* zbuffer, const vec3& a, const vec3& b, const vec3& c, const paint& p) {
+    depth_rows* d = gfx3d_detail::tracked_rows(zbuffer);
+    if (!d) return;
+    const screen_pos pa = screen_position(a, p.first_row, p.end_row),
+                     pb = screen_position(b, p.first_row, p.end_row),
+                     pc = screen_position(c, p.first_row, p.end_row);
+    mark_written(d, std::min({pa.col, pb.col, pc.col}), std::max({pa.col, pb.col, pc.col}),
+                 std::min({pa.row, pb.row, pc.row}), std::max({pa.row, pb.row, pc.row}),
+                 p.first_row, p.end_row);
+}
+
+// Screen positions of every vertex. A tracked depth buffer learns the box around them, which
+// holds every pixel the mesh's faces can reach.
+void map_vertices(const gfx3d_tvertex* tv, uint32_t n, screen_pos* pos, double* zbuffer,
+                  const paint& p) {
+    depth_rows* d = gfx3d_detail::tracked_rows(zbuffer);
+    if (!d) {
+        gfx3d_detail::screen_positions(tv, n, pos, p.first_row, p.end_row);
+        return;
     }
-    return positions.get();
+    int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
+    for (uint32_t i = 0; i < n; i++) {
+        const screen_pos s = screen_position(tv[i].projected, p.first_row, p.end_row);
+        pos[i] = s;
+        col_lo = std::min(col_lo, s.col);
+        col_hi = std::max(col_hi, s.col);
+        row_lo = std::min(row_lo, s.row);
+        row_hi = std::max(row_hi, s.row);
+    }
+    mark_written(d, col_lo, col_hi, row_lo, row_hi, p.first_row, p.end_row);
 }
 
 // Faces in stored order. Each vertex is mapped to the screen once, not once per face that
@@ -44,8 +78,10 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
     const gfx3d_tvertex* tv = mesh.transformed_vertices;
     const uint32_t n = mesh.vertex_count;
     if (n == 0) return;
-    screen_pos* pos = position_scratch(n);
+    screen_pos* pos = gfx3d_detail::thread_scratch<screen_pos>(n);
     if (!pos) {  // no room for the positions: each corner is mapped as its face is drawn
+        if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer))
+            mark_written(d, 0, GFX_WIDTH - 1, p.first_row, p.end_row - 1, p.first_row, p.end_row);
         for (uint32_t j = 0; j < mesh.face_count; j++) {
             const gfx3d_face& f = mesh.faces[j];
             if (f.a < n && f.b < n && f.c < n)
@@ -53,7 +89,7 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
         }
         return;
     }
-    for (uint32_t i = 0; i < n; i++) pos[i] = screen_position(tv[i].projected);
+    map_vertices(tv, n, pos, zbuffer, p);
 
     constexpr uint32_t kBlock = 256;
     gfx3d_face front[kBlock];
@@ -79,43 +115,282 @@ bool drawable(const gfx3d_mesh& mesh) {
     return mesh.vertices && mesh.transformed_vertices && mesh.faces && mesh.face_count > 0;
 }
 
+// ---- Meshes drawn by several bands ----------------------------------------------------------
+// The bands of a run share a mesh's preparation: its transform, screen positions and the band
+// each vertex lies in, a few hundred vertices at a time, then its culling, a few thousand faces
+// at a time, which lists the front faces with the bands they span. Each band then walks the
+// listed faces that reach it, in face order.
+
+// Everything a mesh draw depends on, compared whole by the bands that share it: a band whose
+// call differs prepares its own.
+struct mesh_call {
+    const gfx3d_vertex* vertices;
+    const gfx3d_face* faces;
+    const double* zbuffer;
+    uint32_t vertex_count, face_count;
+    uint32_t kind;
+    uint32_t colour;
+    double model[16], normal[9], light[3];
+    const uint8_t* texture;
+    int32_t texture_width, texture_height;
+};
+
+mesh_call describe(attrs kind, const gfx3d_mesh& mesh, const double* zbuffer, const mat4* model,
+                   const mat3* normal, const vec3* light, uint32_t colour) {
+    mesh_call c;
+    std::memset(&c, 0, sizeof c);  // padding included, for the comparison
+    c.vertices = mesh.vertices;
+    c.faces = mesh.faces;
+    c.zbuffer = zbuffer;
+    c.vertex_count = mesh.vertex_count;
+    c.face_count = mesh.face_count;
+    c.kind = static_cast<uint32_t>(kind);
+    c.colour = colour;
+    std::memcpy(c.model, model->m, sizeof c.model);
+    if (normal) std::memcpy(c.normal, normal->m, sizeof c.normal);
+    if (light) c.light[0] = light->x, c.light[1] = light->y, c.light[2] = light->z;
+    c.texture = kind == attrs::texel ? mesh.texture.data : nullptr;
+    c.texture_width = mesh.texture.width;
+    c.texture_height = mesh.texture.height;
+    return c;
+}
+
+constexpr uint32_t kVertexUnit = 512;
+constexpr uint32_t kFaceUnit = 2048;
+
+// A listed face and the bands its corners lie in.
+struct listed_face {
+    gfx3d_face face;
+    uint8_t first_band, last_band;
+};
+
+struct shared_mesh {
+    mesh_call call;
+    bool tracked;  // whether the depth buffer learns each unit's box of screen positions
+    uint32_t vertex_units, face_units;
+    gfx3d_tvertex* tv;
+    screen_pos* pos;
+    uint8_t* band_of;  // per vertex: the band of its row (rows above the frame: 0)
+    int32_t first_rows[GFX_BANDS_MAX + 1];
+    uint32_t bands;
+    int32_t* boxes;          // per vertex unit: lowest and highest column and row
+    listed_face* lists;      // per face unit, up to kFaceUnit faces
+    uint32_t* list_lengths;  // per face unit
+};
+
+template <class T>
+T* carve(unsigned char*& at, size_t count) {
+    T* p = reinterpret_cast<T*>(at);
+    at += (count * sizeof(T) + 63) & ~size_t{63};
+    return p;
+}
+
+// Lays out the shared results in memory of the run; null when there is none to be had.
+shared_mesh* lay_out(const mesh_call& call, bool tracked) {
+    const uint32_t n = call.vertex_count, faces = call.face_count;
+    const uint32_t vertex_units = (n + kVertexUnit - 1) / kVertexUnit;
+    const uint32_t face_units = (faces + kFaceUnit - 1) / kFaceUnit;
+    auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
+    const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
+                         rounded(n * sizeof(screen_pos)) + rounded(n) +
+                         rounded(vertex_units * 4 * sizeof(int32_t)) +
+                         rounded(size_t{face_units} * kFaceUnit * sizeof(listed_face)) +
+                         rounded(face_units * sizeof(uint32_t));
+    auto* at = static_cast<unsigned char*>(gfx_band_detail::run_allocate(bytes));
+    if (!at) return nullptr;
+    shared_mesh* s = carve<shared_mesh>(at, 1);
+    s->call = call;
+    s->tracked = tracked;
+    s->vertex_units = vertex_units;
+    s->face_units = face_units;
+    s->tv = carve<gfx3d_tvertex>(at, n);
+    s->pos = carve<screen_pos>(at, n);
+    s->band_of = carve<uint8_t>(at, n);
+    s->bands = static_cast<uint32_t>(gfx_band_current().count);
+    for (uint32_t k = 0; k <= s->bands; k++) s->first_rows[k] = gfx_band_detail::run_first_row(k);
+    s->boxes = carve<int32_t>(at, vertex_units * 4);
+    s->lists = carve<listed_face>(at, size_t{face_units} * kFaceUnit);
+    s->list_lengths = carve<uint32_t>(at, face_units);
+    return s;
+}
+
+// Transforms and maps vertices unit * kVertexUnit onward, noting their box of screen positions.
+template <class Transform>
+void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
+    const uint32_t first = unit * kVertexUnit;
+    const uint32_t count = std::min(kVertexUnit, s->call.vertex_count - first);
+    gfx3d_mesh part{};
+    part.vertex_count = count;
+    part.vertices = const_cast<gfx3d_vertex*>(s->call.vertices) + first;
+    part.transformed_vertices = s->tv + first;
+    transform(&part);
+    gfx3d_detail::screen_positions(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT);
+    int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
+    for (uint32_t i = first; i < first + count; i++) {
+        const screen_pos& p = s->pos[i];
+        uint32_t band = 0;
+        for (uint32_t k = 1; k < s->bands; k++) band += p.row >= s->first_rows[k];
+        s->band_of[i] = static_cast<uint8_t>(band);
+        if (s->tracked) {
+            col_lo = std::min(col_lo, p.col);
+            col_hi = std::max(col_hi, p.col);
+            row_lo = std::min(row_lo, p.row);
+            row_hi = std::max(row_hi, p.row);
+        }
+    }
+    int32_t* box = s->boxes + 4 * unit;
+    box[0] = col_lo, box[1] = col_hi, box[2] = row_lo, box[3] = row_hi;
+}
+
+// Lists the front faces of face unit `unit` with the bands they span, in face order. A face is
+// dropped when it faces away or when an index lies outside the mesh (its test then reads
+// vertex 0 instead).
+void list_faces(shared_mesh* s, uint32_t unit) {
+    const uint32_t first = unit * kFaceUnit;
+    const uint32_t end = first + std::min(kFaceUnit, s->call.face_count - first);
+    const uint32_t n = s->call.vertex_count;
+    const gfx3d_tvertex* tv = s->tv;
+    const uint8_t* band_of = s->band_of;
+    listed_face* list = s->lists + size_t{unit} * kFaceUnit;
+    uint32_t length = 0;
+    for (uint32_t j = first; j < end; j++) {
+        const gfx3d_face& f = s->call.faces[j];
+        const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
+        const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
+        const uint8_t ba = band_of[ia], bb = band_of[ib], bc = band_of[ic];
+        list[length] = {f, std::min({ba, bb, bc}), std::max({ba, bb, bc})};
+        length += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
+    }
+    s->list_lengths[unit] = length;
+}
+
+// The outcode of a shared screen position for the calling band: the frame's columns, the
+// band's rows.
+inline uint32_t band_outcode(const screen_pos& s, const paint& p) {
+    using namespace gfx3d_detail;
+    return (s.outside & (off_left | off_right)) | (s.row < p.first_row) * off_top |
+           (s.row >= p.end_row) * off_bottom;
+}
+
+// Draws the mesh from shared preparation; false when this band is to prepare it alone.
+template <attrs A, class Transform>
+bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_call& call,
+                 Transform& transform) {
+    using namespace gfx_band_detail;
+    shared_call* shared = next_shared_call();
+    if (!shared) return false;
+    if (prepare_or_wait(shared)) {
+        shared->data = lay_out(call, gfx3d_detail::tracked_rows(zbuffer) != nullptr);
+        publish(shared, shared->data != nullptr);
+    }
+    if (shared->state.load(std::memory_order_acquire) != call_ready) return false;
+    auto* s = static_cast<shared_mesh*>(shared->data);
+    if (std::memcmp(&s->call, &call, sizeof call) != 0) return false;
+
+    share_units(shared, 0, s->vertex_units,
+                [&](uint32_t unit) { prepare_vertices(s, unit, transform); });
+    share_units(shared, 1, s->face_units, [&](uint32_t unit) { list_faces(s, unit); });
+
+    if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer)) {
+        int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
+        for (uint32_t u = 0; u < s->vertex_units; u++) {
+            const int32_t* box = s->boxes + 4 * u;
+            col_lo = std::min(col_lo, box[0]);
+            col_hi = std::max(col_hi, box[1]);
+            row_lo = std::min(row_lo, box[2]);
+            row_hi = std::max(row_hi, box[3]);
+        }
+        mark_written(d, col_lo, col_hi, row_lo, row_hi, p.first_row, p.end_row);
+    }
+
+    const gfx3d_tvertex* tv = s->tv;
+    const screen_pos* pos = s->pos;
+    auto corner = [&](uint32_t i) {
+        return gfx3d_detail::screen_corner{pos[i].col, pos[i].row, band_outcode(pos[i], p), &tv[i]};
+    };
+    const uint32_t band = static_cast<uint32_t>(gfx_band_current().index);
+    for (uint32_t u = 0; u < s->face_units; u++) {
+        const listed_face* list = s->lists + size_t{u} * kFaceUnit;
+        const uint32_t length = s->list_lengths[u];
+        for (uint32_t k = 0; k < length; k++) {
+            const listed_face& l = list[k];
+            if (band < l.first_band || band > l.last_band) continue;
+            walk_front_face<A>(dest, zbuffer, corner(l.face.a), corner(l.face.b), corner(l.face.c),
+                               p);
+        }
+    }
+    return true;
+}
+
+// A mesh transformed by `transform` (a function of a gfx3d_mesh*, which transforms its
+// vertex_count vertices into its transformed_vertices), then drawn face by face.
+template <attrs A, class Transform>
+void draw_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const paint& p,
+               const mesh_call& call, Transform transform) {
+    if (mesh.vertex_count == 0) return;  // every face has an index outside the mesh
+    if (gfx_band_detail::shared_with_other_bands()) {
+        if (draw_shared<A>(dest, zbuffer, p, call, transform)) return;
+        mesh.transformed_vertices = gfx3d_detail::thread_scratch<gfx3d_tvertex>(mesh.vertex_count);
+        if (!mesh.transformed_vertices) return;
+    }
+    transform(&mesh);
+    draw_faces<A>(dest, zbuffer, mesh, p);
+}
+
 }  // namespace
 
 void gfx3d_gouraud_tri(uint32_t* dest, double* zbuffer, gfx3d_tvertex a, gfx3d_tvertex b,
                        gfx3d_tvertex c, uint32_t colour) {
     const shade_table shades(colour);
-    walk_triangle<attrs::light>(dest, zbuffer, a, b, c, {colour, &shades, nullptr});
+    const paint p = on_band_rows(colour, &shades, nullptr);
+    mark_triangle(zbuffer, a.projected, b.projected, c.projected, p);
+    walk_triangle<attrs::light>(dest, zbuffer, a, b, c, p);
 }
 
 void gfx3d_gouraud_tex_tri(uint32_t* dest, double* zbuffer, const gfx_image* texture,
                            gfx3d_tvertex a, gfx3d_tvertex b, gfx3d_tvertex c) {
     if (!has_pixels(texture)) return;
-    walk_triangle<attrs::texel>(dest, zbuffer, a, b, c, {0, nullptr, texture});
+    const paint p = on_band_rows(0, nullptr, texture);
+    mark_triangle(zbuffer, a.projected, b.projected, c.projected, p);
+    walk_triangle<attrs::texel>(dest, zbuffer, a, b, c, p);
 }
 
 void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uint32_t colour) {
-    walk_triangle<attrs::depth>(dest, zbuffer, corner_of(a), corner_of(b), corner_of(c),
-                                {colour, nullptr, nullptr});
+    const paint p = on_band_rows(colour, nullptr, nullptr);
+    mark_triangle(zbuffer, a, b, c, p);
+    walk_triangle<attrs::depth>(dest, zbuffer, corner_of(a), corner_of(b), corner_of(c), p);
 }
+
+// The mesh renderers: transform, then draw the faces. Outside a draw of several bands (and for
+// a band whose shared preparation fails) the transform goes to the record's own
+// transformed_vertices or to scratch of the calling thread (gfx3d_scratch.h).
 
 void gfx3d_gouraud_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                         const mat3* normal, vec3 light, uint32_t colour) {
     if (!drawable(mesh)) return;
-    gfx3d_transform_vertices_gouraud(&mesh, model, normal, &light);
     const shade_table shades(colour);
-    draw_faces<attrs::light>(dest, zbuffer, mesh, {colour, &shades, nullptr});
+    const paint p = on_band_rows(colour, &shades, nullptr);
+    const mesh_call call = describe(attrs::light, mesh, zbuffer, model, normal, &light, colour);
+    draw_mesh<attrs::light>(dest, zbuffer, mesh, p, call, [&](gfx3d_mesh* m) {
+        gfx3d_transform_vertices_gouraud(m, model, normal, &light);
+    });
 }
 
 void gfx3d_gouraud_tex_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                             const mat3* normal, vec3 light) {
     if (!drawable(mesh) || !has_pixels(&mesh.texture)) return;
-    gfx3d_transform_vertices_gouraud(&mesh, model, normal, &light);
-    draw_faces<attrs::texel>(dest, zbuffer, mesh, {0, nullptr, &mesh.texture});
+    const paint p = on_band_rows(0, nullptr, &mesh.texture);
+    const mesh_call call = describe(attrs::texel, mesh, zbuffer, model, normal, &light, 0);
+    draw_mesh<attrs::texel>(dest, zbuffer, mesh, p, call, [&](gfx3d_mesh* m) {
+        gfx3d_transform_vertices_gouraud(m, model, normal, &light);
+    });
 }
 
 void gfx3d_flat_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                      uint32_t colour) {
     if (!drawable(mesh)) return;
-    gfx3d_transform_vertices_flat(&mesh, model);
-    draw_faces<attrs::depth>(dest, zbuffer, mesh, {colour, nullptr, nullptr});
+    const paint p = on_band_rows(colour, nullptr, nullptr);
+    const mesh_call call = describe(attrs::depth, mesh, zbuffer, model, nullptr, nullptr, colour);
+    draw_mesh<attrs::depth>(dest, zbuffer, mesh, p, call,
+                            [&](gfx3d_mesh* m) { gfx3d_transform_vertices_flat(m, model); });
 }

@@ -1,12 +1,8 @@
-// Depth buffer clear and the per-vertex transforms. The Gouraud transform runs four vertices at
-// a time where the processor has AVX (gfx3d_transform_avx.cpp), two at a time otherwise.
+// The per-vertex transforms. The Gouraud transform runs four vertices at a time where the
+// processor has AVX (gfx3d_transform_avx.cpp), two at a time otherwise.
 #include <marzipan/gfx3d.h>
 #include "gfx3d_transform_kernel.h"
 #include "gfx3d_transform_lanes.h"
-
-void gfx3d_clear_zbuffer(double* zbuffer) {
-    for (int i = 0; i < GFX_FRAME_PIXELS; i++) zbuffer[i] = GFX3D_DEPTH_CLEAR;
-}
 
 namespace gfx3d_detail {
 

@@ -20,11 +20,14 @@ namespace gfx3d_detail {
 enum class attrs { depth, light, texel };
 
 // What a span is painted with: a colour (flat), the colour at every light (Gouraud) or a
-// texture (textured).
+// texture (textured); and the frame rows first_row .. end_row - 1 it may be painted on (the
+// calling thread's band, by default the whole frame).
 struct paint {
     uint32_t colour;
     const shade_table* shades;
     const gfx_image* texture;
+    int32_t first_row = 0;
+    int32_t end_row = GFX_HEIGHT;
 };
 
 // A running edge, or the step of one: x, u, v in 16.16, depth and intensity in double.
@@ -40,7 +43,8 @@ constexpr double kScreenLimit = 32767.0;
 constexpr int32_t kSpanLimit = 32767;
 
 // Where a projected vertex lies on the screen: column 320 + 180 x and row 320 - 180 y,
-// truncated toward zero, and on which sides of the frame it lies outside it.
+// truncated toward zero, and on which sides of the drawn area (the frame's columns, the band's
+// rows) it lies outside it.
 struct screen_pos {
     int32_t col, row;
     uint32_t outside;  // the off_* sides
@@ -53,16 +57,58 @@ enum : uint32_t { off_left = 1, off_right = 2, off_top = 4, off_bottom = 8 };
 constexpr int32_t kNowhere = -(1 << 20);
 
 // NaN fails every comparison, and z - z is 0 only when z is finite.
-inline screen_pos screen_position(const vec3& p) {
+inline screen_pos screen_position(const vec3& p, int32_t first_row, int32_t end_row) {
     const double col = 320.0 + p.x * 180.0;
     const double row = 320.0 - p.y * 180.0;
     const bool fits = (col >= -kScreenLimit) & (col <= kScreenLimit) & (row >= -kScreenLimit) &
                       (row <= kScreenLimit) & (p.z - p.z == 0.0);
     const int32_t c = fits ? trunc_to_int(col) : kNowhere;
     const int32_t r = fits ? trunc_to_int(row) : kNowhere;
-    const uint32_t outside = (c < 0) * off_left | (c >= GFX_WIDTH) * off_right | (r < 0) * off_top |
-                             (r >= GFX_HEIGHT) * off_bottom;
+    const uint32_t outside = (c < 0) * off_left | (c >= GFX_WIDTH) * off_right |
+                             (r < first_row) * off_top | (r >= end_row) * off_bottom;
     return {c, r, outside};
+}
+
+// screen_position of n transformed vertices, two at a time where the processor has SSE2: the
+// same operations lane by lane, so the same results.
+inline void screen_positions(const gfx3d_tvertex* tv, uint32_t n, screen_pos* out,
+                             int32_t first_row, int32_t end_row) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d k320 = _mm_set1_pd(320.0), k180 = _mm_set1_pd(180.0);
+    const __m128d high = _mm_set1_pd(kScreenLimit), low = _mm_set1_pd(-kScreenLimit);
+    const __m128i nowhere = _mm_set1_epi32(kNowhere), zero = _mm_setzero_si128();
+    const __m128i last_col = _mm_set1_epi32(GFX_WIDTH - 1);
+    const __m128i first = _mm_set1_epi32(first_row), last = _mm_set1_epi32(end_row - 1);
+    for (; i + 2 <= n; i += 2) {
+        const vec3 &p = tv[i].projected, &q = tv[i + 1].projected;
+        const __m128d x = _mm_set_pd(q.x, p.x), y = _mm_set_pd(q.y, p.y), z = _mm_set_pd(q.z, p.z);
+        const __m128d col = _mm_add_pd(k320, _mm_mul_pd(x, k180));
+        const __m128d row = _mm_sub_pd(k320, _mm_mul_pd(y, k180));
+        const __m128d fits =
+            _mm_and_pd(_mm_and_pd(_mm_and_pd(_mm_cmpge_pd(col, low), _mm_cmple_pd(col, high)),
+                                  _mm_and_pd(_mm_cmpge_pd(row, low), _mm_cmple_pd(row, high))),
+                       _mm_cmpeq_pd(_mm_sub_pd(z, z), _mm_setzero_pd()));
+        // The two 64-bit lane masks as the two low 32-bit lanes.
+        const __m128i fit = _mm_shuffle_epi32(_mm_castpd_si128(fits), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i c =
+            _mm_or_si128(_mm_and_si128(fit, _mm_cvttpd_epi32(col)), _mm_andnot_si128(fit, nowhere));
+        const __m128i r =
+            _mm_or_si128(_mm_and_si128(fit, _mm_cvttpd_epi32(row)), _mm_andnot_si128(fit, nowhere));
+        const __m128i outside = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(c, zero), _mm_set1_epi32(off_left)),
+                         _mm_and_si128(_mm_cmpgt_epi32(c, last_col), _mm_set1_epi32(off_right))),
+            _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(r, first), _mm_set1_epi32(off_top)),
+                         _mm_and_si128(_mm_cmpgt_epi32(r, last), _mm_set1_epi32(off_bottom))));
+        alignas(16) int32_t cols[4], rows[4], sides[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(cols), c);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows), r);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sides), outside);
+        out[i] = {cols[0], rows[0], static_cast<uint32_t>(sides[0])};
+        out[i + 1] = {cols[1], rows[1], static_cast<uint32_t>(sides[1])};
+    }
+#endif
+    for (; i < n; i++) out[i] = screen_position(tv[i].projected, first_row, end_row);
 }
 
 // A corner on the screen, with the transformed vertex its depth, light and texel values come from.
@@ -151,15 +197,15 @@ void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge
 // their corners, so a triangle whose corners all lie in the frame draws every span whole.
 enum class clip { none, frame };
 
-// Row y between the edges l and r, clipped to the frame. The span keeps the edges' unclipped
-// depth, light and texel values.
+// Row y between the edges l and r, clipped to the frame's columns and the painted rows. The span
+// keeps the edges' unclipped depth, light and texel values.
 template <attrs A, clip C>
 [[gnu::always_inline]] inline void draw_row(uint32_t* dest, double* zbuffer, const paint& p,
                                             int32_t y, const edge& l, const edge& r) {
     int32_t left = fx_floor(l.x);
     int32_t right = fx_floor(r.x);
     if constexpr (C == clip::frame) {
-        if (y < 0 || y >= GFX_HEIGHT || left >= GFX_WIDTH || right < 0 || right < left) return;
+        if (y < p.first_row || left >= GFX_WIDTH || right < 0 || right < left) return;
         if (left < 0) left = 0;
         if (right > GFX_WIDTH - 1) right = GFX_WIDTH - 1;
     } else {
@@ -200,8 +246,9 @@ template <attrs A>
 inline void walk_triangle(uint32_t* dest, double* zbuffer, const gfx3d_tvertex& a,
                           const gfx3d_tvertex& b, const gfx3d_tvertex& c, const paint& p) {
     if (is_back_face(a.projected, b.projected, c.projected)) return;
-    const screen_pos pa = screen_position(a.projected), pb = screen_position(b.projected),
-                     pc = screen_position(c.projected);
+    const screen_pos pa = screen_position(a.projected, p.first_row, p.end_row),
+                     pb = screen_position(b.projected, p.first_row, p.end_row),
+                     pc = screen_position(c.projected, p.first_row, p.end_row);
     walk_front_face<A>(dest, zbuffer, corner_at(a, pa), corner_at(b, pb), corner_at(c, pc), p);
 }
 
@@ -219,7 +266,9 @@ template <attrs A>
 void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_corner v1,
                      screen_corner v2, const paint& p) {
     const uint32_t outside_any = v0.outside | v1.outside | v2.outside;
-    const uint32_t outside_all = v0.outside & v1.outside & v2.outside;
+    // Edges never leave the columns and rows between their corners, so a triangle wholly off
+    // one side draws nothing.
+    if ((v0.outside & v1.outside & v2.outside) != 0) return;
 
     // Three compare-and-swap steps by row (equal rows are never exchanged), then the flat-top
     // tie-break puts V0 left of V1. The corners are small values swapped whole, so that they stay
@@ -229,13 +278,12 @@ void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_c
     if (unpredictable(v1.row > v2.row)) std::swap(v1, v2);
     if (unpredictable((v0.row == v1.row) & (v0.col > v1.col))) std::swap(v0, v1);
 
-    // Edges never leave the columns and rows between their corners, so a triangle whose corners
-    // all lie in the frame needs no clipping, and one wholly off one side draws nothing.
+    // A triangle whose corners all lie in the frame's columns and the painted rows needs no
+    // clipping.
     if (outside_any == 0) {
         walk_rows<A, clip::none>(dest, zbuffer, p, v0, v1, v2);
         return;
     }
-    if (outside_all != 0) return;
     // Guard before any fixed-point work: every column, row and difference must fit 16.16.
     const int32_t min_col = std::min(std::min(v0.col, v1.col), v2.col);
     const int32_t max_col = std::max(std::max(v0.col, v1.col), v2.col);
@@ -246,16 +294,21 @@ void walk_front_face(uint32_t* dest, double* zbuffer, screen_corner v0, screen_c
     walk_rows<A, clip::frame>(dest, zbuffer, p, v0, v1, v2);
 }
 
-// The rows of a triangle whose corners are sorted by row, V0 left of V1 on a flat top.
+// The rows of a triangle whose corners are sorted by row, V0 left of V1 on a flat top. Rows
+// above the painted ones are walked without drawing: depth and light accumulate by repeated
+// addition, so the first painted row must be reached the same way to get the same bits. The
+// walk ends at the last painted row.
 template <attrs A, clip C>
 [[gnu::always_inline]] inline void walk_rows(uint32_t* dest, double* zbuffer, const paint& p,
                                              const screen_corner& v0, const screen_corner& v1,
                                              const screen_corner& v2) {
     const int32_t y0 = v0.row, y1 = v1.row, y2 = v2.row;
+    const int32_t last = C == clip::none ? y2 : std::min(y2, p.end_row - 1);
     // Row y0: both edges stand at V0, so the span is V0's pixel alone.
-    if (C == clip::none || (y0 >= 0 && v0.col >= 0 && v0.col < GFX_WIDTH))
+    if (C == clip::none ||
+        (y0 >= p.first_row && y0 < p.end_row && v0.col >= 0 && v0.col < GFX_WIDTH))
         plot<A>(dest, zbuffer, p, y0 * GFX_WIDTH + v0.col, start_at<A>(v0));
-    if (y0 == y2) return;
+    if (y0 >= last) return;
 
     const edge step02 = step_between<A>(v0, v2, y2 - y0);
     const edge step01 = step_between<A>(v0, v1, y1 - y0);
@@ -270,16 +323,17 @@ template <attrs A, clip C>
     // the last row are never made: they would never be read and could leave the 16.16 range).
     // Down to y1 the short side runs along V0V1.
     int32_t y = y0 + 1;
-    if (y <= y1) {
+    const int32_t upper_last = C == clip::none ? y1 : std::min(y1, last);
+    if (y <= upper_last) {
         const edge left_step = long_is_left ? step02 : step01;
         const edge right_step = long_is_left ? step01 : step02;
-        for (; y <= y1; y++) {
+        for (; y <= upper_last; y++) {
             advance<A>(&left, left_step);
             advance<A>(&right, right_step);
             draw_row<A, C>(dest, zbuffer, p, y, left, right);
         }
     }
-    if (y > y2) return;
+    if (y > last) return;
     // The row after y1 takes V1 exactly on the short side; further rows step along V1V2.
     if (long_is_left) {
         advance<A>(&left, step02);
@@ -289,11 +343,11 @@ template <attrs A, clip C>
         advance<A>(&right, step02);
     }
     draw_row<A, C>(dest, zbuffer, p, y, left, right);
-    if (y == y2) return;
+    if (y == last) return;
     const edge step12 = step_between<A>(v1, v2, y2 - y1);
     const edge left_step = long_is_left ? step02 : step12;
     const edge right_step = long_is_left ? step12 : step02;
-    for (y++; y <= y2; y++) {
+    for (y++; y <= last; y++) {
         advance<A>(&left, left_step);
         advance<A>(&right, right_step);
         draw_row<A, C>(dest, zbuffer, p, y, left, right);

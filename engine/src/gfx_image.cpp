@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "band_rows.h"
 #include "image_codec.h"
 #include <marzipan/gfx.h>
 
@@ -56,9 +57,11 @@ void gfx_free_image(gfx_image* image) {
 
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y) {
     if (!has_pixels(image)) return;
-    // Source rows and columns that land in the frame, in 64 bits so that y + i cannot overflow.
-    const int64_t row_first = y < 0 ? -int64_t(y) : 0;
-    const int64_t row_end = std::min<int64_t>(image->height, int64_t(GFX_HEIGHT) - y);
+    // Source rows and columns that land in the frame (in the calling thread's band), in 64 bits
+    // so that y + i cannot overflow.
+    const auto rows = gfx_band_detail::band_rows();
+    const int64_t row_first = std::max<int64_t>(0, int64_t(rows.first) - y);
+    const int64_t row_end = std::min<int64_t>(image->height, int64_t(rows.end) - y);
     const int64_t col_first = x < 0 ? -int64_t(x) : 0;
     const int64_t col_end = std::min<int64_t>(image->width, int64_t(GFX_WIDTH) - x);
     const size_t stride = size_t(image->width) * 4;
@@ -90,8 +93,10 @@ void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double c
     if (std::isnan(left) || std::isnan(right) || std::isnan(top) || std::isnan(bottom)) return;
     const int x0 = std::max(to_canvas_bound(left), 0);
     const int x1 = std::min(to_canvas_bound(right), GFX_CANVAS_SIZE - 1);
-    const int y0 = std::max(to_canvas_bound(top), 0);
-    const int y1 = std::min(to_canvas_bound(bottom), GFX_CANVAS_SIZE - 1);
+    // Canvas rows are shared out among bands like frame rows.
+    const auto rows = gfx_band_detail::band_rows();
+    const int y0 = std::max(to_canvas_bound(top), rows.first);
+    const int y1 = std::min({to_canvas_bound(bottom), GFX_CANVAS_SIZE - 1, rows.end - 1});
 
     for (int y = y0; y <= y1; y++) {
         const double dy = (y - cy) / scale;

@@ -4,9 +4,11 @@
 // (|x1 - x0|, 2 * dy, x << 16, table entry * radius) give the same results wherever they do not
 // overflow, and hostile inputs far beyond the frame stay defined. Loops visit only the steps
 // whose pixels can land in the frame, so an off-screen line of four billion steps costs nothing.
+// Rows are clipped to the calling thread's band, which outside a banded draw is the whole frame.
 #include <cstdint>
 #include <utility>
 
+#include "band_rows.h"
 #include <marzipan/gfx.h>
 
 namespace {
@@ -64,9 +66,19 @@ constinit const int32_t circletab[1024] = {GFX_CT256(0), GFX_CT256(256), GFX_CT2
 
 namespace {
 
-// Stores one pixel if it lies in the frame.
-inline void plot(uint32_t* dest, int64_t x, int64_t y, uint32_t colour) {
-    if (x >= 0 && x <= kLastColumn && y >= 0 && y <= kLastRow) dest[y * GFX_WIDTH + x] = colour;
+// The rows the calling thread may draw, first .. last.
+struct drawn_rows {
+    int64_t first, last;
+};
+inline drawn_rows band_rows() {
+    const auto rows = gfx_band_detail::band_rows();
+    return {rows.first, int64_t{rows.end} - 1};
+}
+
+// Stores one pixel if it lies in the frame's drawn rows.
+inline void plot(uint32_t* dest, const drawn_rows& rows, int64_t x, int64_t y, uint32_t colour) {
+    if (x >= 0 && x <= kLastColumn && y >= rows.first && y <= rows.last)
+        dest[y * GFX_WIDTH + x] = colour;
 }
 
 // Stores the colour in count consecutive pixels; nothing if count <= 0.
@@ -75,8 +87,9 @@ inline void blitfill(uint32_t* p, int32_t count, uint32_t colour) {
 }
 
 // gfx_hline for 64-bit arguments: the same clipping, then one span fill.
-inline void hline(uint32_t* dest, int64_t x1, int64_t x2, int64_t y, uint32_t colour) {
-    if (y < 0 || y > kLastRow) return;
+inline void hline(uint32_t* dest, const drawn_rows& rows, int64_t x1, int64_t x2, int64_t y,
+                  uint32_t colour) {
+    if (y < rows.first || y > rows.last) return;
     if (x1 < 0) x1 = 0;
     if (x2 < x1 || x1 > kLastColumn) return;
     if (x2 > kLastColumn) x2 = kLastColumn;
@@ -87,7 +100,8 @@ inline void hline(uint32_t* dest, int64_t x1, int64_t x2, int64_t y, uint32_t co
 // advances on diagonal steps. Only steps whose major coordinate lies in the frame can plot, so
 // the walk starts at the first of them with the state it would have reached: after k steps the
 // number of diagonal steps taken is (2k * db + da) / (2 * da), and the decision variable follows.
-void line(uint32_t* dest, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t colour) {
+void line(uint32_t* dest, const drawn_rows& rows, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+          uint32_t colour) {
     const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
     const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
     const int64_t sx = x0 > x1 ? -1 : 1;
@@ -96,11 +110,12 @@ void line(uint32_t* dest, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32
     const int64_t da = x_major ? dx : dy, db = x_major ? dy : dx;
     const int64_t a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
     const int64_t sa = x_major ? sx : sy, sb = x_major ? sy : sx;
-    const int64_t a_last = x_major ? kLastColumn : kLastRow;
+    const int64_t a_first = x_major ? 0 : rows.first;
+    const int64_t a_last = x_major ? kLastColumn : rows.last;
 
-    // Steps k in [0, da] whose major coordinate a0 + sa * k lies in [0, a_last].
-    int64_t k_first = sa > 0 ? -a0 : a0 - a_last;
-    int64_t k_last = sa > 0 ? a_last - a0 : a0;
+    // Steps k in [0, da] whose major coordinate a0 + sa * k lies in [a_first, a_last].
+    int64_t k_first = sa > 0 ? a_first - a0 : a0 - a_last;
+    int64_t k_last = sa > 0 ? a_last - a0 : a0 - a_first;
     if (k_first < 0) k_first = 0;
     if (k_last > da) k_last = da;
     if (k_first > k_last) return;
@@ -115,15 +130,16 @@ void line(uint32_t* dest, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32
 
     // The major coordinate stays in the frame from here on; only the minor one is checked, and
     // once it has left the frame in its direction of travel nothing more can be plotted.
-    const int64_t b_last = x_major ? kLastRow : kLastColumn;
+    const int64_t b_first = x_major ? rows.first : 0;
+    const int64_t b_last = x_major ? rows.last : kLastColumn;
     const int64_t a_stride = x_major ? 1 : GFX_WIDTH, b_stride = x_major ? GFX_WIDTH : 1;
     const int64_t a_step = sa * a_stride, b_step = sb * b_stride;
     int64_t index = a * a_stride + b * b_stride;
     const int64_t straight = 2 * db, diagonal = 2 * (db - da);
     for (int64_t step = k_first; step <= k_last; step++) {
-        if (b >= 0 && b <= b_last)
+        if (b >= b_first && b <= b_last)
             dest[index] = colour;
-        else if (sb > 0 ? b > b_last : b < 0)
+        else if (sb > 0 ? b > b_last : b < b_first)
             break;
         if (d < 0) {
             d += straight;
@@ -147,41 +163,44 @@ inline int64_t octant_height(int32_t acc, int64_t r) {
 }  // namespace
 
 void gfx_line(uint32_t* dest, int x0, int y0, int x1, int y1, uint32_t colour) {
-    line(dest, x0, y0, x1, y1, colour);
+    line(dest, band_rows(), x0, y0, x1, y1, colour);
 }
 
 void gfx_rect(uint32_t* dest, int x, int y, int w, int h, uint32_t colour) {
     const int64_t x1 = int64_t(x) + w - 1;
     const int64_t y1 = int64_t(y) + h - 1;
     if (x1 < 0 || y1 < 0 || x > kLastColumn || y > kLastRow) return;
-    hline(dest, x, x1, y, colour);
-    hline(dest, x, x1, y1, colour);
-    line(dest, x, y, x, y1, colour);
-    line(dest, x1, y, x1, y1, colour);
+    const drawn_rows rows = band_rows();
+    hline(dest, rows, x, x1, y, colour);
+    hline(dest, rows, x, x1, y1, colour);
+    line(dest, rows, x, y, x, y1, colour);
+    line(dest, rows, x1, y, x1, y1, colour);
 }
 
 void gfx_tri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour) {
-    line(dest, x0, y0, x1, y1, colour);
-    line(dest, x1, y1, x2, y2, colour);
-    line(dest, x2, y2, x0, y0, colour);
+    const drawn_rows rows = band_rows();
+    line(dest, rows, x0, y0, x1, y1, colour);
+    line(dest, rows, x1, y1, x2, y2, colour);
+    line(dest, rows, x2, y2, x0, y0, colour);
 }
 
 void gfx_circle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour) {
     const int64_t r = radius;
     if (r > kMaxRadius || r < -kMaxRadius) return;
     const int32_t step = r > 0 ? int32_t(65536 / r) : 0;
+    const drawn_rows rows = band_rows();
     // The outline starts one pixel inside the radius; the disc starts on it.
     int64_t x = 0, y = r - 1;
     int32_t acc = 0;
     do {
-        plot(dest, cx + x, cy + y, colour);
-        plot(dest, cx + y, cy + x, colour);
-        plot(dest, cx - x, cy + y, colour);
-        plot(dest, cx - y, cy + x, colour);
-        plot(dest, cx + x, cy - y, colour);
-        plot(dest, cx + y, cy - x, colour);
-        plot(dest, cx - x, cy - y, colour);
-        plot(dest, cx - y, cy - x, colour);
+        plot(dest, rows, cx + x, cy + y, colour);
+        plot(dest, rows, cx + y, cy + x, colour);
+        plot(dest, rows, cx - x, cy + y, colour);
+        plot(dest, rows, cx - y, cy + x, colour);
+        plot(dest, rows, cx + x, cy - y, colour);
+        plot(dest, rows, cx + y, cy - x, colour);
+        plot(dest, rows, cx - x, cy - y, colour);
+        plot(dest, rows, cx - y, cy - x, colour);
         x++;
         acc += step;
         y = octant_height(acc, r);
@@ -191,15 +210,16 @@ void gfx_circle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour) {
 void gfx_fillcircle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour) {
     const int64_t r = radius < 0 ? -int64_t(radius) : radius;
     if (r > kMaxRadius) return;
+    const drawn_rows rows = band_rows();
     if (r <= 1) {
-        plot(dest, cx, cy, colour);
+        plot(dest, rows, cx, cy, colour);
         return;
     }
     if (r <= 3) {
-        plot(dest, cx, cy, colour);
-        plot(dest, cx + int64_t(1), cy, colour);
-        plot(dest, cx, cy + int64_t(1), colour);
-        plot(dest, cx + int64_t(1), cy + int64_t(1), colour);
+        plot(dest, rows, cx, cy, colour);
+        plot(dest, rows, cx + int64_t(1), cy, colour);
+        plot(dest, rows, cx, cy + int64_t(1), colour);
+        plot(dest, rows, cx + int64_t(1), cy + int64_t(1), colour);
         return;
     }
     // One colour, so only the union of the bands matters: the bands on rows cy +- y are drawn
@@ -212,11 +232,11 @@ void gfx_fillcircle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour)
         const int64_t next_x = x + 1, next_y = octant_height(acc, r);
         const bool last = next_x > next_y;
         if (last || next_y != y) {
-            hline(dest, cx - x, cx + x, cy + y, colour);
-            hline(dest, cx - x, cx + x, cy - y, colour);
+            hline(dest, rows, cx - x, cx + x, cy + y, colour);
+            hline(dest, rows, cx - x, cx + x, cy - y, colour);
         }
-        hline(dest, cx - y, cx + y, cy + x, colour);
-        if (x != 0) hline(dest, cx - y, cx + y, cy - x, colour);
+        hline(dest, rows, cx - y, cx + y, cy + x, colour);
+        if (x != 0) hline(dest, rows, cx - y, cx + y, cy - x, colour);
         if (last) break;
         x = next_x;
         y = next_y;
@@ -226,8 +246,8 @@ void gfx_fillcircle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour)
 // Rows are filled between a long edge (top vertex to bottom vertex) and a short edge (top to
 // middle, then middle to bottom), both stepping in 16.16. The short edge is set to the middle
 // vertex only after the middle row is filled, so the middle row uses the accumulated position.
-// Positions are 64-bit and the walk starts at the first visible row, at exactly the position
-// the row-by-row sums would have reached.
+// Positions are 64-bit and the walk starts at the first visible row (of the band), at exactly
+// the position the row-by-row sums would have reached: integer sums are exact.
 void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour) {
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
     if (y0 > y2) std::swap(x0, x2), std::swap(y0, y2);
@@ -246,8 +266,9 @@ void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2,
     const int64_t s01 = slope(xa, xb, yb - ya);
     const int64_t s12 = slope(xb, xc, yc - yb);
 
-    const int64_t y_first = ya > 0 ? ya : 0;
-    const int64_t y_last = yc < kLastRow ? yc : kLastRow;
+    const drawn_rows rows = band_rows();
+    const int64_t y_first = ya > rows.first ? ya : rows.first;
+    const int64_t y_last = yc < rows.last ? yc : rows.last;
     if (y_first > y_last) return;
 
     // Positions on row y_first: the long edge has added s02 once per row above; the short edge

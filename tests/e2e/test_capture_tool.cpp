@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "frame.h"
+#include "scroller.h"
 
 namespace fs = std::filesystem;
 
@@ -114,6 +115,29 @@ TEST_F(CaptureTool, LoadsTheAssetsOfItsWorkingDirectory) {
     EXPECT_EQ(r.err, "") << "every asset is there";
     const std::vector<uint32_t> raw = read_raw(dir_ + "/frame_00030.rgba");
     EXPECT_TRUE(raw == thirtieth_frame_with_assets());
+}
+
+// The tool's frames are the same whatever number of threads draws them: here one and four, each
+// against the frame drawn in this process on one thread.
+TEST_F(CaptureTool, ThreadCountsDrawTheSameFrames) {
+    if (!fs::is_directory(std::string(BUILD_DIR) + "/assets")) GTEST_SKIP() << "no assets built";
+    const fs::path here = fs::current_path();
+    fs::current_path(BUILD_DIR);
+    demo_load_assets();
+    fs::current_path(here);
+    demo_set_threads(1);
+    demo_timeline tl;
+    scrlval = 0.0;  // as in a fresh process
+    for (uint32_t k = 1; k <= 40; k++) demo_frame(pixels, &tl, 9000 + (k - 1) * 16);
+    demo_set_threads(2);
+    const std::vector<uint32_t> one(pixels, pixels + GFX_FRAME_PIXELS);
+    for (const char* threads : {"1", "4"}) {
+        const child_result r = run_child({CAPTURE_BINARY, "--frames", "40", "--start-tick", "9000",
+                                          "--threads", threads, "--raw", "--out", dir_},
+                                         {}, BUILD_DIR, 60000);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(read_raw(dir_ + "/frame_00040.rgba") == one) << threads << " threads";
+    }
 }
 
 TEST_F(CaptureTool, ProgressBarOnStandardErrorForLongRuns) {

@@ -7,6 +7,9 @@
 // - A pixel is 0xRRGGBBAA (SDL's RGBA8888): red in bits 24..31, green 16..23, blue 8..15 and a
 //   low byte that the display ignores. Colour arguments are stored unchanged.
 // - Everything clips silently to the frame; nothing is ever written outside it.
+// - Rows: every function draws only on the rows of the calling thread's band (bands.h: one
+//   frame drawn by several threads, each owning a band), by default the whole frame. A 192-pixel
+//   canvas is shared out by the same row numbers.
 // - Coordinates, sizes and radii are signed 32-bit. Circles and discs of radius beyond +-32,767
 //   draw nothing. Triangles are exact for x coordinates and their differences within +-32,767;
 //   any other input, however extreme, is still clipped safely and in bounded time.

@@ -35,10 +35,12 @@
 //   its end with the smaller column (then row). Inside the frame the pieces cover the whole
 //   triangle, without gaps between them. Every other triangle is drawn as one walk.
 // - Meshes are passed by value; copies share the arrays. transformed_vertices is scratch space
-//   overwritten by every draw of the mesh.
+//   overwritten by every draw of the mesh (not inside a draw of several bands: bands.h).
 // - A record declared without an initialiser is empty (counts 0, null pointers, no texture) and
 //   draws nothing; so is a record a failed load left alone. The loaders allocate the arrays,
 //   gfx3d_free_mesh releases them; loading into a record that holds arrays does not free them.
+// - Everything draws only on the rows of the calling thread's band (bands.h), by default the
+//   whole frame; the depth buffer is cleared and written on those rows alone.
 #pragma once
 
 #include <cstdint>
@@ -116,6 +118,14 @@ void gfx3d_free_mesh(gfx3d_mesh* mesh);
 
 // ---- Depth buffer and transforms -------------------------------------------------------------
 void gfx3d_clear_zbuffer(double* zbuffer);  // all 230,400 entries = 100000.0
+// Dirty-row clears for a depth buffer that only the engine's triangles and meshes write: while
+// a buffer is tracked, gfx3d_clear_zbuffer rewrites only the columns of each row that those
+// draws may have reached since the row was last cleared, with the same result as a full clear
+// (the first clear after tracking starts is a full one). Up to 4 buffers at a time, always
+// passed by the same pointer; an untracked buffer, or one written any other way, needs full
+// clears. Switch tracking on and off outside a banded draw.
+void gfx3d_track_zbuffer(double* zbuffer);
+void gfx3d_untrack_zbuffer(double* zbuffer);
 // Projects and lights every vertex into transformed_vertices (point light at `light`, in view
 // space with x and y divided by 8). Both transforms leave a record without its vertices or
 // transformed_vertices array untouched.

@@ -1,0 +1,77 @@
+// bands: one frame drawn by several threads at once, each owning a horizontal band of rows.
+//
+// Conventions
+// - gfx_bands_draw runs the caller's drawing function once per band, all bands at the same time,
+//   one per thread (the calling thread draws band 0, the top one). Inside the function every
+//   drawing function of gfx and gfx3d writes only the rows of the calling thread's band: frame
+//   rows, depth-buffer rows and the same rows of a 192-pixel canvas. The bands cover the frame
+//   without overlap, and the result is the same, to the last bit of every pixel and depth value,
+//   as one call of the function on one thread.
+// - The function must make the same engine calls in the same order in every band. It is told
+//   its band so that drawing of its own (a per-row effect) can keep to those rows; it must not
+//   read rows of another band (they are being drawn) unless all bands wait at gfx_band_sync
+//   between the writing and the reading.
+// - Anything that changes once per frame (animation state, positions, a decoder's picture:
+//   video_frame) is advanced before gfx_bands_draw, never inside it: the function runs once per
+//   band.
+// - Meshes drawn by two bands or more are transformed into scratch memory of each thread; their
+//   transformed_vertices are left as they were. Point meshes read the depth buffer at each dot's
+//   centre, which may lie in another band, so they wait for all bands before and after drawing.
+// - Where the split falls follows the last frames' drawing times (the threads' cores may differ
+//   in speed, and other programs share them); it never changes a pixel. gfx_bands_set_split
+//   fixes it instead.
+// - A pool is created once: its threads wait between frames, and drawing allocates nothing once
+//   every mesh size has been seen. It runs one gfx_bands_draw at a time, called from outside any
+//   band; the drawing function must not throw.
+// - A build without thread support (the browser build) runs every pool with one band, the whole
+//   frame, on the calling thread.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+
+#include <marzipan/gfx.h>
+
+constexpr int GFX_BANDS_MAX = 16;
+
+struct gfx_bands;  // a pool of drawing threads (opaque)
+
+// One band of a run: frame rows first_row .. end_row - 1 (it may be empty).
+struct gfx_band {
+    int index;      // 0 (top) .. count - 1 (bottom)
+    int count;      // bands in this run
+    int first_row;  // 0 for the top band
+    int end_row;    // GFX_HEIGHT for the bottom band
+};
+
+// A pool of `threads` bands (clamped to 1..GFX_BANDS_MAX; fewer when threads cannot be started
+// or the build has none). 1 draws on the calling thread alone, exactly as without a pool.
+gfx_bands* gfx_bands_create(int threads);
+void gfx_bands_destroy(gfx_bands* pool);  // joins the threads; null is ignored
+int gfx_bands_count(const gfx_bands* pool);
+
+// Runs draw(band, user) once per band and returns when every band has finished. Called inside
+// a band (nested), it runs draw once, in the caller's band. A null pool draws once on one band.
+void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* user), void* user);
+
+// The same for any callable f(const gfx_band&), a lambda for instance.
+template <class F>
+void gfx_bands_draw(gfx_bands* pool, F&& f) {
+    using callable = std::remove_reference_t<F>;
+    gfx_bands_draw(
+        pool, [](const gfx_band* band, void* user) { (*static_cast<callable*>(user))(*band); },
+        const_cast<void*>(static_cast<const void*>(std::addressof(f))));
+}
+
+// Fixes the split: first_rows[k] is the first row of band k + 1, for k = 0 .. count - 2 (clamped
+// into 0..GFX_HEIGHT and made non-decreasing; equal values give empty bands). Null returns to
+// the adaptive split.
+void gfx_bands_set_split(gfx_bands* pool, const int* first_rows);
+// The first row of every band of the next run, count values (the first is 0).
+void gfx_bands_get_split(const gfx_bands* pool, int* first_rows);
+
+// The calling thread's band: inside gfx_bands_draw its own, elsewhere {0, 1, 0, GFX_HEIGHT}.
+gfx_band gfx_band_current();
+// Inside gfx_bands_draw: waits until every band of the run has reached this call. Elsewhere,
+// and with one band, it returns at once. Every band must call it the same number of times.
+void gfx_band_sync();

@@ -1,0 +1,389 @@
+// The band pool: persistent threads that each draw one band of a frame, and the adaptive split.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+#include "band_rows.h"
+#include "band_shared.h"
+#include <marzipan/bands.h>
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define GFX_BANDS_THREADS 0
+#else
+#define GFX_BANDS_THREADS 1
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+#endif
+
+namespace gfx_band_detail {
+thread_local constinit thread_band current = {{0, 1, 0, GFX_HEIGHT}, nullptr};
+}
+
+using gfx_band_detail::current;
+
+namespace {
+
+constexpr gfx_band kWholeFrame = {0, 1, 0, GFX_HEIGHT};
+
+}  // namespace
+
+#if GFX_BANDS_THREADS
+namespace {
+
+// Adaptive split: each boundary moves a share of the way toward where the last run's times say
+// the work divides evenly, at most kMaxMove rows per frame, so that one frame disturbed by
+// another program moves it little. No band becomes thinner than kMinRows.
+constexpr double kGain = 0.3;
+constexpr double kMaxMove = 24.0;
+constexpr int kMinRows = 4;
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point t0) {
+    return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+// Time the calling thread spent waiting in gfx_band_sync during its band.
+thread_local double sync_seconds = 0.0;
+
+// Shared calls a run keeps; later ones are prepared by each band alone.
+constexpr uint32_t kSharedCalls = 256;
+// Shared calls the calling band has made in its run.
+thread_local uint32_t calls_made = 0;
+
+}  // namespace
+#endif
+
+#if GFX_BANDS_THREADS
+namespace {
+
+// Memory handed out during a run and taken back whole when the next run starts. Blocks are
+// kept, so after the first frames a run allocates nothing.
+class run_arena {
+  public:
+    void* allocate(size_t bytes) {
+        bytes = (bytes + 63) & ~size_t{63};
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (; block_ < blocks_.size(); block_++, used_ = 0) {
+            if (blocks_[block_].size - used_ >= bytes) {
+                void* p = blocks_[block_].start + used_;
+                used_ += bytes;
+                return p;
+            }
+        }
+        // A new block at least as large as all the others together, so that their number stays
+        // small.
+        size_t size = bytes;
+        for (const block& b : blocks_) size += b.size;
+        std::unique_ptr<unsigned char[]> owner(new (std::nothrow) unsigned char[size + 63]);
+        if (!owner) return nullptr;
+        unsigned char* start = reinterpret_cast<unsigned char*>(
+            (reinterpret_cast<uintptr_t>(owner.get()) + 63) & ~uintptr_t{63});
+        blocks_.push_back({std::move(owner), start, size});
+        block_ = blocks_.size() - 1;
+        used_ = bytes;
+        return start;
+    }
+    void reset() {
+        block_ = 0;
+        used_ = 0;
+    }
+
+  private:
+    struct block {
+        std::unique_ptr<unsigned char[]> owner;
+        unsigned char* start;  // 64-byte aligned
+        size_t size;
+    };
+    std::mutex mutex_;
+    std::vector<block> blocks_;
+    size_t block_ = 0, used_ = 0;
+};
+
+}  // namespace
+#endif
+
+struct gfx_bands {
+    int count = 1;
+    int rows[GFX_BANDS_MAX + 1];      // first row of band k; rows[count] = GFX_HEIGHT
+    double split[GFX_BANDS_MAX + 1];  // the adaptive boundaries before rounding
+    bool fixed = false;
+    double seconds[GFX_BANDS_MAX] = {};  // each band's drawing time in the last run
+    void (*draw)(const gfx_band*, void*) = nullptr;
+    void* user = nullptr;
+#if GFX_BANDS_THREADS
+    std::atomic<uint32_t> run{0};  // advanced to start a run (or to stop the workers)
+    std::atomic<int> busy{0};      // worker bands still drawing
+    std::atomic<bool> quit{false};
+    std::atomic<int> arrived{0};      // bands waiting in gfx_band_sync
+    std::atomic<uint32_t> passed{0};  // advanced when all have arrived
+    std::thread workers[GFX_BANDS_MAX - 1];
+    gfx_band_detail::shared_call calls[kSharedCalls] = {};
+    uint32_t calls_made[GFX_BANDS_MAX] = {};  // by each band in the last run
+    run_arena arena;
+#endif
+};
+
+namespace {
+
+void even_split(gfx_bands* p) {
+    for (int k = 0; k <= p->count; k++) {
+        p->split[k] = static_cast<double>(GFX_HEIGHT) * k / p->count;
+        p->rows[k] = static_cast<int>(std::lround(p->split[k]));
+    }
+}
+
+#if GFX_BANDS_THREADS
+
+// Draws band k of the current run on the calling thread and records how long it took.
+void draw_band(gfx_bands* p, int k) {
+    const gfx_band band = {k, p->count, p->rows[k], p->rows[k + 1]};
+    current = {band, p};
+    sync_seconds = 0.0;
+    calls_made = 0;
+    const clock_type::time_point t0 = clock_type::now();
+    p->draw(&band, p->user);
+    p->seconds[k] = std::max(seconds_since(t0) - sync_seconds, 0.0);
+    p->calls_made[k] = calls_made;
+    current = {kWholeFrame, nullptr};
+}
+
+// Moves the boundaries toward the rows where the cumulative time of the last run reaches
+// k / count of the total, taking each band's time as spread evenly over its rows.
+void adapt_split(gfx_bands* p) {
+    const int n = p->count;
+    double total = 0.0;
+    for (int k = 0; k < n; k++) total += p->seconds[k];
+    if (!(total > 0.0) || !std::isfinite(total)) return;
+    double target[GFX_BANDS_MAX + 1];
+    int band = 0;
+    double before = 0.0;  // time of the bands above `band`
+    for (int k = 1; k < n; k++) {
+        const double goal = total * k / n;
+        while (band < n - 1 && before + p->seconds[band] < goal) before += p->seconds[band++];
+        const double share = p->seconds[band] > 0.0 ? (goal - before) / p->seconds[band] : 0.5;
+        target[k] =
+            p->rows[band] + std::clamp(share, 0.0, 1.0) * (p->rows[band + 1] - p->rows[band]);
+    }
+    for (int k = 1; k < n; k++) {
+        const double move = std::clamp(kGain * (target[k] - p->split[k]), -kMaxMove, kMaxMove);
+        const double lowest = p->split[k - 1] + kMinRows;
+        const double highest = GFX_HEIGHT - static_cast<double>(n - k) * kMinRows;
+        p->split[k] = std::clamp(p->split[k] + move, lowest, highest);
+        p->rows[k] = static_cast<int>(std::lround(p->split[k]));
+    }
+}
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins briefly (a frame's bands start and end close together), then sleeps in the kernel.
+template <class T>
+T wait_while_equal(std::atomic<T>& a, T old) {
+    constexpr double kSpinSeconds = 50e-6;
+    const clock_type::time_point t0 = clock_type::now();
+    for (int i = 1;; i++) {
+        const T now = a.load(std::memory_order_acquire);
+        if (now != old) return now;
+        cpu_relax();
+        if (i % 64 == 0 && seconds_since(t0) > kSpinSeconds) break;
+    }
+    T now;
+    while ((now = a.load(std::memory_order_acquire)) == old) a.wait(old, std::memory_order_acquire);
+    return now;
+}
+
+void worker_loop(gfx_bands* p, int k) {
+    uint32_t seen = 0;
+    for (;;) {
+        seen = wait_while_equal(p->run, seen);
+        if (p->quit.load(std::memory_order_acquire)) return;
+        draw_band(p, k);
+        if (p->busy.fetch_sub(1, std::memory_order_acq_rel) == 1) p->busy.notify_one();
+    }
+}
+
+#endif
+
+}  // namespace
+
+gfx_bands* gfx_bands_create(int threads) {
+    auto* p = new (std::nothrow) gfx_bands;
+    if (!p) return nullptr;
+#if GFX_BANDS_THREADS
+    const int wanted = std::clamp(threads, 1, GFX_BANDS_MAX);
+    for (int k = 1; k < wanted; k++) {
+        try {
+            p->workers[k - 1] = std::thread(worker_loop, p, k);
+        } catch (...) {
+            break;  // fewer threads than asked: fewer bands
+        }
+        p->count = k + 1;
+    }
+#else
+    (void)threads;
+#endif
+    even_split(p);
+    return p;
+}
+
+void gfx_bands_destroy(gfx_bands* pool) {
+    if (!pool) return;
+#if GFX_BANDS_THREADS
+    pool->quit.store(true, std::memory_order_release);
+    pool->run.fetch_add(1, std::memory_order_release);
+    pool->run.notify_all();
+    for (int k = 0; k < pool->count - 1; k++) pool->workers[k].join();
+#endif
+    delete pool;
+}
+
+int gfx_bands_count(const gfx_bands* pool) {
+    return pool ? pool->count : 1;
+}
+
+void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* user), void* user) {
+    if (!draw) return;
+    if (current.pool) {  // nested: the caller's band already limits the drawing
+        draw(&current.band, user);
+        return;
+    }
+    if (!pool || pool->count == 1) {
+        draw(&kWholeFrame, user);
+        return;
+    }
+#if GFX_BANDS_THREADS
+    // The last run's shared calls and memory are free again.
+    uint32_t used = 0;
+    for (int k = 0; k < pool->count; k++) used = std::max(used, pool->calls_made[k]);
+    for (uint32_t c = 0; c < std::min(used, kSharedCalls); c++) {
+        gfx_band_detail::shared_call& call = pool->calls[c];
+        call.state.store(gfx_band_detail::call_free, std::memory_order_relaxed);
+        call.data = nullptr;
+        for (int phase = 0; phase < 2; phase++) {
+            call.next[phase].store(0, std::memory_order_relaxed);
+            call.done[phase].store(0, std::memory_order_relaxed);
+        }
+    }
+    pool->arena.reset();
+    pool->draw = draw;
+    pool->user = user;
+    pool->busy.store(pool->count - 1, std::memory_order_relaxed);
+    pool->run.fetch_add(1, std::memory_order_release);
+    pool->run.notify_all();
+    draw_band(pool, 0);
+    for (int left; (left = pool->busy.load(std::memory_order_acquire)) != 0;)
+        wait_while_equal(pool->busy, left);
+    pool->draw = nullptr;
+    pool->user = nullptr;
+    if (!pool->fixed) adapt_split(pool);
+#endif
+}
+
+void gfx_bands_set_split(gfx_bands* pool, const int* first_rows) {
+    if (!pool) return;
+    if (!first_rows) {
+        pool->fixed = false;
+        even_split(pool);
+        return;
+    }
+    pool->fixed = true;
+    for (int k = 1; k < pool->count; k++) {
+        const int row = std::clamp(first_rows[k - 1], pool->rows[k - 1], GFX_HEIGHT);
+        pool->rows[k] = row;
+        pool->split[k] = row;
+    }
+}
+
+void gfx_bands_get_split(const gfx_bands* pool, int* first_rows) {
+    if (!pool) {
+        first_rows[0] = 0;
+        return;
+    }
+    for (int k = 0; k < pool->count; k++) first_rows[k] = pool->rows[k];
+}
+
+gfx_band gfx_band_current() {
+    return current.band;
+}
+
+void gfx_band_sync() {
+#if GFX_BANDS_THREADS
+    gfx_bands* p = current.pool;
+    if (!p) return;
+    const clock_type::time_point t0 = clock_type::now();
+    const uint32_t generation = p->passed.load(std::memory_order_acquire);
+    if (p->arrived.fetch_add(1, std::memory_order_acq_rel) == p->count - 1) {
+        p->arrived.store(0, std::memory_order_relaxed);
+        p->passed.fetch_add(1, std::memory_order_release);
+        p->passed.notify_all();
+    } else {
+        wait_while_equal(p->passed, generation);
+    }
+    sync_seconds += seconds_since(t0);
+#endif
+}
+
+namespace gfx_band_detail {
+
+#if GFX_BANDS_THREADS
+
+shared_call* next_shared_call() {
+    gfx_bands* p = current.pool;
+    if (!p || calls_made >= kSharedCalls) return nullptr;
+    return &p->calls[calls_made++];
+}
+
+bool prepare_or_wait(shared_call* call) {
+    uint32_t state = call_free;
+    if (call->state.compare_exchange_strong(state, call_preparing, std::memory_order_acq_rel))
+        return true;
+    while (state == call_preparing) state = wait_while_equal(call->state, state);
+    return false;
+}
+
+void publish(shared_call* call, bool usable) {
+    call->state.store(usable ? call_ready : call_unusable, std::memory_order_release);
+    call->state.notify_all();
+}
+
+void* run_allocate(size_t bytes) {
+    return current.pool ? current.pool->arena.allocate(bytes) : nullptr;
+}
+
+void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target) {
+    for (uint32_t now; (now = counter.load(std::memory_order_acquire)) < target;)
+        wait_while_equal(counter, now);
+}
+
+int run_first_row(int k) {
+    return current.pool ? current.pool->rows[k] : (k == 0 ? 0 : GFX_HEIGHT);
+}
+
+#else
+
+shared_call* next_shared_call() {
+    return nullptr;
+}
+bool prepare_or_wait(shared_call*) {
+    return true;
+}
+void publish(shared_call*, bool) {}
+void* run_allocate(size_t) {
+    return nullptr;
+}
+void wait_until_reached(std::atomic<uint32_t>&, uint32_t) {}
+int run_first_row(int k) {
+    return k == 0 ? 0 : GFX_HEIGHT;
+}
+
+#endif
+
+}  // namespace gfx_band_detail

@@ -1,0 +1,587 @@
+// Drawing in row bands: the pool itself (bands, split, sync), and every primitive and mesh
+// renderer drawn with 1, 2, 3 and 4 threads and with odd fixed splits, bit for bit the same as
+// on one thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/gfx3d_target.h"
+#include <marzipan/bands.h>
+#include <marzipan/gfx3d.h>
+
+namespace {
+
+// ---- The pool ---------------------------------------------------------------------------------
+
+struct PoolDeleter {
+    void operator()(gfx_bands* p) const { gfx_bands_destroy(p); }
+};
+using Pool = std::unique_ptr<gfx_bands, PoolDeleter>;
+
+Pool make_pool(int threads, std::vector<int> first_rows = {}) {
+    Pool p(gfx_bands_create(threads));
+    if (!first_rows.empty()) gfx_bands_set_split(p.get(), first_rows.data());
+    return p;
+}
+
+// The bands of one run, as the drawing function saw them.
+std::vector<gfx_band> bands_of_one_run(gfx_bands* pool) {
+    std::mutex m;
+    std::vector<gfx_band> seen;
+    gfx_bands_draw(pool, [&](const gfx_band& band) {
+        const gfx_band current = gfx_band_current();
+        EXPECT_EQ(std::memcmp(&current, &band, sizeof band), 0);
+        std::lock_guard<std::mutex> lock(m);
+        seen.push_back(band);
+    });
+    std::sort(seen.begin(), seen.end(),
+              [](const gfx_band& a, const gfx_band& b) { return a.index < b.index; });
+    return seen;
+}
+
+// The bands cover rows 0..359 in order, without gap or overlap.
+void expect_tiling(const std::vector<gfx_band>& bands, int count) {
+    ASSERT_EQ(static_cast<int>(bands.size()), count);
+    int row = 0;
+    for (int k = 0; k < count; k++) {
+        EXPECT_EQ(bands[k].index, k);
+        EXPECT_EQ(bands[k].count, count);
+        EXPECT_EQ(bands[k].first_row, row);
+        EXPECT_GE(bands[k].end_row, bands[k].first_row);
+        row = bands[k].end_row;
+    }
+    EXPECT_EQ(row, GFX_HEIGHT);
+}
+
+TEST(BandPool, OneBandPerThreadCoveringTheFrame) {
+    for (int threads : {1, 2, 3, 4}) {
+        Pool pool = make_pool(threads);
+        ASSERT_EQ(gfx_bands_count(pool.get()), threads);
+        for (int run = 0; run < 3; run++) expect_tiling(bands_of_one_run(pool.get()), threads);
+    }
+    // Outside a run, and with no pool at all, the one band is the whole frame.
+    const gfx_band outside = gfx_band_current();
+    EXPECT_EQ(outside.count, 1);
+    EXPECT_EQ(outside.first_row, 0);
+    EXPECT_EQ(outside.end_row, GFX_HEIGHT);
+    expect_tiling(bands_of_one_run(nullptr), 1);
+}
+
+TEST(BandPool, FixedSplitsAreClampedAndOrdered) {
+    struct Case {
+        int threads;
+        std::vector<int> asked, first_rows;
+    };
+    const Case cases[] = {
+        {2, {1}, {0, 1}},
+        {2, {0}, {0, 0}},  // an empty top band
+        {2, {360}, {0, 360}},
+        {3, {0, 359}, {0, 0, 359}},
+        {3, {200, 100}, {0, 200, 200}},
+        {4, {-5, 97, 900}, {0, 0, 97, 360}},
+    };
+    for (const Case& c : cases) {
+        Pool pool = make_pool(c.threads, c.asked);
+        std::vector<int> rows(c.threads);
+        gfx_bands_get_split(pool.get(), rows.data());
+        EXPECT_EQ(rows, c.first_rows);
+        const std::vector<gfx_band> bands = bands_of_one_run(pool.get());
+        expect_tiling(bands, c.threads);
+        for (int k = 0; k < c.threads; k++) EXPECT_EQ(bands[k].first_row, c.first_rows[k]);
+    }
+}
+
+// Work only in the top quarter of the frame: the boundary moves up, never below its minimum
+// band height, and a fixed split does not move.
+TEST(BandPool, AdaptiveSplitFollowsTheWork) {
+    Pool pool = make_pool(2);
+    auto top_heavy = [](const gfx_band& band) {
+        const int heavy_rows = std::max(0, std::min(band.end_row, 90) - band.first_row);
+        std::this_thread::sleep_for(std::chrono::microseconds(40 * heavy_rows));
+    };
+    int rows[2];
+    for (int run = 0; run < 40; run++) {
+        gfx_bands_draw(pool.get(), top_heavy);
+        gfx_bands_get_split(pool.get(), rows);
+        ASSERT_GE(rows[1], 4) << "run " << run;
+    }
+    EXPECT_LT(rows[1], 130);
+
+    const int fixed[] = {300};
+    gfx_bands_set_split(pool.get(), fixed);
+    for (int run = 0; run < 5; run++) gfx_bands_draw(pool.get(), top_heavy);
+    gfx_bands_get_split(pool.get(), rows);
+    EXPECT_EQ(rows[1], 300);
+    gfx_bands_set_split(pool.get(), nullptr);  // back to adaptive, from an even split
+    gfx_bands_get_split(pool.get(), rows);
+    EXPECT_EQ(rows[1], 180);
+}
+
+TEST(BandPool, SyncLetsEveryBandSeeWhatAllWroteBefore) {
+    Pool pool = make_pool(4);
+    int written[4] = {};
+    std::atomic<int> mismatches{0};
+    for (int run = 1; run <= 50; run++) {
+        gfx_bands_draw(pool.get(), [&](const gfx_band& band) {
+            written[band.index] = run;
+            gfx_band_sync();
+            for (int k = 0; k < 4; k++)
+                if (written[k] != run) mismatches++;
+            gfx_band_sync();  // nobody writes the next value before all have read
+        });
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(BandPool, NestedDrawRunsOnceInTheCallersBand) {
+    Pool pool = make_pool(3);
+    std::atomic<int> inner_runs{0};
+    std::atomic<int> wrong_band{0};
+    gfx_bands_draw(pool.get(), [&](const gfx_band& outer) {
+        gfx_bands_draw(pool.get(), [&](const gfx_band& inner) {
+            inner_runs++;
+            if (inner.index != outer.index || inner.first_row != outer.first_row) wrong_band++;
+        });
+    });
+    EXPECT_EQ(inner_runs.load(), 3);
+    EXPECT_EQ(wrong_band.load(), 0);
+}
+
+// ---- Every primitive, banded and not ----------------------------------------------------------
+
+// Frame, depth buffer and a 192-pixel canvas, each with guard elements behind it.
+struct Buffers {
+    static constexpr int kGuard = 4 * GFX_WIDTH;
+    std::vector<uint32_t> px = std::vector<uint32_t>(GFX_FRAME_PIXELS + kGuard, 0xA5A5A5A5);
+    std::vector<double> z = std::vector<double>(GFX_FRAME_PIXELS + kGuard, -3.0);
+    std::vector<uint32_t> canvas =
+        std::vector<uint32_t>(GFX_CANVAS_SIZE * GFX_CANVAS_SIZE + kGuard, 0x5A5A5A5A);
+
+    bool same_bits(const Buffers& o) const {
+        return px == o.px && canvas == o.canvas &&
+               std::memcmp(z.data(), o.z.data(), z.size() * sizeof(double)) == 0;
+    }
+    // The first frame row on which two results differ, for the failure message.
+    int first_differing_row(const Buffers& o) const {
+        for (int i = 0; i < GFX_FRAME_PIXELS; i++)
+            if (px[i] != o.px[i] || std::memcmp(&z[i], &o.z[i], sizeof(double)) != 0)
+                return i / GFX_WIDTH;
+        return -1;
+    }
+};
+
+// One random scene: a mesh under one of the five mesh renderers, single triangles, and the 2D
+// shapes and images, all drawn over one another into the same buffers.
+struct Scene {
+    enum kind_t { gouraud, textured, flat, points, starfield };
+    kind_t kind;
+    std::vector<gfx3d_vertex> vertices;
+    std::vector<gfx3d_face> faces;
+    std::vector<gfx3d_tvertex> transformed;  // the record's own scratch
+    std::vector<uint8_t> texels;
+    mat4 model;
+    mat3 normal;
+    vec3 light;
+    uint32_t colour;
+    std::vector<gfx3d_tvertex> corners;      // triples for the triangle functions
+    std::vector<std::array<int, 8>> shapes;  // {which, 6 coordinates, colour}
+    gfx_image image;
+    double turn;
+
+    gfx3d_mesh mesh() {
+        return {static_cast<uint32_t>(vertices.size()), vertices.data(), transformed.data(),
+                static_cast<uint32_t>(faces.size()),    faces.data(),    {texels.data(), 16, 12}};
+    }
+};
+
+struct SceneMaker {
+    std::mt19937 rng;
+    explicit SceneMaker(unsigned seed) : rng(seed) {}
+    double real(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    }
+    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+    Scene make() {
+        Scene s;
+        s.kind = static_cast<Scene::kind_t>(integer(0, 4));
+        const int n = integer(3, 120);
+        // Mostly in view, some across the frame's edges, a few with no position at all.
+        for (int i = 0; i < n; i++) {
+            const double reach = integer(0, 4) == 0 ? 5.0 : 1.0;
+            gfx3d_vertex v{{real(-reach, reach), real(-reach, reach), real(-0.6, 0.6)},
+                           {real(-1, 1), real(-1, 1), real(-1, 1)},
+                           integer(-4, 20),
+                           integer(-4, 16)};
+            if (integer(0, 40) == 0) v.position.y = std::numeric_limits<double>::quiet_NaN();
+            // Vertices on shared rows make flat tops, flat bottoms and one-row triangles.
+            if (i > 0 && integer(0, 5) == 0)
+                v.position.y = s.vertices[integer(0, i - 1)].position.y;
+            s.vertices.push_back(v);
+        }
+        const int faces = integer(1, 200);
+        // A few indices point past the vertices: those faces are skipped.
+        auto index = [&] { return static_cast<uint32_t>(integer(0, 60) ? integer(0, n - 1) : n); };
+        for (int j = 0; j < faces; j++) s.faces.push_back({index(), index(), index()});
+        s.transformed.resize(n);
+        s.texels.resize(4 * 16 * 12);
+        for (auto& t : s.texels) t = static_cast<uint8_t>(integer(0, 255));
+        mat4_identity(&s.model);
+        mat4_scale(&s.model, real(0.3, 1.6));
+        mat4_rotate_x(&s.model, real(0, 6.3));
+        mat4_rotate_y(&s.model, real(0, 6.3));
+        mat4_translate(&s.model, {real(-0.5, 0.5), real(-0.5, 0.5), real(1.2, 3.0)});
+        mat4_to_inverse_transpose_mat3(&s.model, &s.normal);
+        s.light = {real(-1, 1), real(-1, 1), real(-1, 1)};
+        s.colour = static_cast<uint32_t>(rng());
+        int last_row = 0;
+        for (int k = 0; k < 3 * integer(0, 4); k++) {
+            const int col = integer(-40, 680);
+            // Sometimes on the row of the corner before: flat tops, flat bottoms, single rows.
+            const int row = k % 3 && integer(0, 2) == 0 ? last_row : integer(-40, 400);
+            last_row = row;
+            s.corners.push_back(
+                at_pixel(col, row, real(0.5, 30), real(0, 1.3), integer(0, 15), integer(0, 11)));
+        }
+        for (int k = integer(0, 8); k > 0; k--)
+            s.shapes.push_back({integer(0, 10), integer(-50, 690), integer(-50, 410),
+                                integer(-50, 690), integer(-50, 410), integer(-50, 690),
+                                integer(-50, 410), static_cast<int>(rng())});
+        s.image = {s.texels.data(), 16, 12};
+        s.turn = real(-4, 4);
+        return s;
+    }
+};
+
+void draw_shape(uint32_t* dest, uint32_t* canvas, const gfx_image& image,
+                const std::array<int, 8>& s, double turn) {
+    const uint32_t c = static_cast<uint32_t>(s[7]);
+    switch (s[0]) {
+        case 0:
+            gfx_line(dest, s[1], s[2], s[3], s[4], c);
+            break;
+        case 1:
+            gfx_rect(dest, s[1], s[2], s[3] - s[1], s[4] - s[2], c);
+            break;
+        case 2:
+            gfx_circle(dest, s[1], s[2], s[3] / 8, c);
+            break;
+        case 3:
+            gfx_fillcircle(dest, s[1], s[2], s[3] / 8, c);
+            break;
+        case 4:
+            gfx_tri(dest, s[1], s[2], s[3], s[4], s[5], s[6], c);
+            break;
+        case 5:
+            gfx_filltri(dest, s[1], s[2], s[3], s[4], s[5], s[6], c);
+            break;
+        case 6:
+            gfx_hline(dest, s[1], s[3], s[2], c);
+            break;
+        case 7:
+            gfx_putpixel(dest, s[1], s[2], c);
+            break;
+        case 8:
+            gfx_fillrect(dest, s[1], s[2], s[3] / 4, s[4] / 4, c);
+            break;
+        case 9:
+            gfx_drawimage(dest, &image, s[1], s[2]);
+            break;
+        default:
+            gfx_rotateimage(canvas, &image, s[1] % 192, s[2] % 192, turn, 3.5);
+            break;
+    }
+}
+
+// Everything a scene holds, in a fixed order, as a banded drawing function draws it.
+void draw_scene(Scene& s, Buffers& b) {
+    uint32_t* dest = b.px.data();
+    double* z = b.z.data();
+    gfx_cls(dest, 0x10203040);
+    gfx3d_clear_zbuffer(z);
+    for (size_t k = 0; k < s.shapes.size() / 2; k++)
+        draw_shape(dest, b.canvas.data(), s.image, s.shapes[k], s.turn);
+    gfx3d_mesh m = s.mesh();
+    switch (s.kind) {
+        case Scene::gouraud:
+            gfx3d_gouraud_mesh(dest, z, m, &s.model, &s.normal, s.light, s.colour);
+            break;
+        case Scene::textured:
+            gfx3d_gouraud_tex_mesh(dest, z, m, &s.model, &s.normal, s.light);
+            break;
+        case Scene::flat:
+            gfx3d_flat_mesh(dest, z, m, &s.model, s.colour);
+            break;
+        case Scene::points:
+            gfx3d_gouraud_mesh(dest, z, m, &s.model, &s.normal, s.light, s.colour);
+            gfx3d_point_mesh(dest, z, m, &s.model, s.colour);
+            break;
+        case Scene::starfield:
+            gfx3d_flat_mesh(dest, z, m, &s.model, s.colour);
+            gfx3d_point_mesh_starfield(dest, z, m, &s.model, s.colour, 700);
+            break;
+    }
+    for (size_t k = 0; k + 2 < s.corners.size(); k += 3) {
+        const gfx3d_tvertex *a = &s.corners[k], *b3 = &s.corners[k + 1], *c = &s.corners[k + 2];
+        switch ((k / 3) % 3) {
+            case 0:
+                gfx3d_gouraud_tri(dest, z, *a, *b3, *c, s.colour);
+                break;
+            case 1:
+                gfx3d_gouraud_tex_tri(dest, z, &s.image, *a, *b3, *c);
+                break;
+            default:
+                gfx3d_flat_tri(dest, z, a->projected, b3->projected, c->projected, s.colour);
+        }
+    }
+    for (size_t k = s.shapes.size() / 2; k < s.shapes.size(); k++)
+        draw_shape(dest, b.canvas.data(), s.image, s.shapes[k], s.turn);
+}
+
+struct Split {
+    const char* name;
+    int threads;
+    std::vector<int> first_rows;  // empty: adaptive
+};
+
+void PrintTo(const Split& s, std::ostream* os) {
+    *os << s.name;
+}
+
+const Split kSplits[] = {
+    {"two", 2, {}},
+    {"three", 3, {}},
+    {"four", 4, {}},
+    {"two_at_row_1", 2, {1}},
+    {"two_at_row_0", 2, {0}},
+    {"two_at_row_359", 2, {359}},
+    {"three_at_0_and_359", 3, {0, 359}},
+    {"four_odd", 4, {97, 98, 251}},
+};
+
+class EveryPrimitive : public testing::TestWithParam<Split> {};
+
+TEST_P(EveryPrimitive, RandomScenesMatchOneThreadBitForBit) {
+    const Split& split = GetParam();
+    Pool pool = make_pool(split.threads, split.first_rows);
+    ASSERT_EQ(gfx_bands_count(pool.get()), split.threads);
+    SceneMaker maker(4242);
+    size_t drawn = 0;
+    Buffers one, banded;  // every scene clears the frame and the depth buffer first
+    for (int n = 0; n < 200; n++) {
+        Scene scene = maker.make();
+        draw_scene(scene, one);
+        gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw_scene(scene, banded); });
+        ASSERT_TRUE(one.same_bits(banded))
+            << "scene " << n << " (kind " << scene.kind << "), first differing row "
+            << one.first_differing_row(banded);
+        for (int i = 0; i < GFX_FRAME_PIXELS; i++) drawn += one.px[i] != 0x10203040;
+    }
+    EXPECT_GT(drawn, 200000u);  // the scenes draw plenty
+}
+
+// Triangles whose rows meet a boundary in every way: one row, a flat top, a flat bottom, two
+// rows, each with the split on its rows, just above and just below them.
+TEST_P(EveryPrimitive, BoundariesThroughSmallTriangles) {
+    const Split& split = GetParam();
+    Pool pool = make_pool(split.threads, split.first_rows);
+    struct Tri {
+        int x0, y0, x1, y1, x2, y2;
+    };
+    // Rows relative to a row r that the split is placed around.
+    const Tri shapes[] = {{10, 0, 30, 0, 20, 0}, {10, 0, 40, 0, 25, 1},  {10, 0, 40, 1, 25, 1},
+                          {10, 0, 12, 1, 11, 2}, {300, 0, 5, 3, 600, 1}, {50, -1, 60, 0, 55, 1},
+                          {70, 0, 70, 0, 70, 0}, {80, 0, 95, 7, 81, 1}};
+    for (const int r : {0, 1, 97, 180, 358, 359}) {
+        auto draw = [&](Buffers& b) {
+            gfx3d_clear_zbuffer(b.z.data());
+            int k = 0;
+            for (const Tri& t : shapes) {
+                const gfx3d_tvertex a = at_pixel(t.x0, r + t.y0, 1.0 + k, 0.2 * k, k, 0),
+                                    b2 = at_pixel(t.x1, r + t.y1, 2.5, 1.0, 3, 5),
+                                    c = at_pixel(t.x2, r + t.y2, 0.75 * k + 0.1, 0.6, 7, 2);
+                gfx3d_gouraud_tri(b.px.data(), b.z.data(), a, b2, c, 0xFFEEDDCC);
+                gfx3d_gouraud_tri(b.px.data(), b.z.data(), a, c, b2, 0xCCDDEEFF);
+                gfx3d_flat_tri(b.px.data(), b.z.data(), a.projected, c.projected, b2.projected,
+                               0x01020304);
+                gfx_filltri(b.px.data(), t.x0 + 320, r + t.y0, t.x1 + 320, r + t.y1, t.x2 + 320,
+                            r + t.y2, 0x0A0B0C0D);
+                k++;
+            }
+        };
+        for (const int boundary : {r - 1, r, r + 1, r + 2}) {
+            // The first boundary there, any further ones two rows apart below it.
+            std::vector<int> rows(split.threads - 1);
+            for (size_t k = 0; k < rows.size(); k++)
+                rows[k] = std::clamp(boundary + 2 * static_cast<int>(k), 0, GFX_HEIGHT);
+            gfx_bands_set_split(pool.get(), rows.data());
+            Buffers one, banded;
+            draw(one);
+            gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw(banded); });
+            ASSERT_TRUE(one.same_bits(banded)) << "row " << r << ", boundary " << boundary;
+            EXPECT_GT(GFX_FRAME_PIXELS - std::count(one.px.begin(),
+                                                    one.px.begin() + GFX_FRAME_PIXELS, 0xA5A5A5A5u),
+                      20);
+        }
+    }
+}
+
+// Triangles too large for one walk are clipped and drawn as a fan of pieces; each band clips and
+// walks the same pieces, so a piece crossing a boundary still gives one thread's pixels.
+TEST_P(EveryPrimitive, BigTrianglesAcrossBoundaries) {
+    const Split& split = GetParam();
+    Pool pool = make_pool(split.threads, split.first_rows);
+    struct Big {
+        int x0, y0, x1, y1, x2, y2;
+    };
+    // Wider or taller than 32,767 pixels, with corners in the frame, beyond it, and a thin
+    // sliver crossing it.
+    const Big bigs[] = {{-30000, -200, 30000, 100, 200, 30000},
+                        {100, 50, 32000, 340, -32000, 300},
+                        {-31000, 179, 31000, 181, 320, 182},
+                        {-20000, -20000, 20000, 500, 500, -20000},
+                        {300, -32000, 340, 32000, 310, 200}};
+    std::vector<uint8_t> texels(4 * 16 * 12);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 37);
+    const gfx_image texture{texels.data(), 16, 12};
+    auto draw = [&](Buffers& b) {
+        gfx3d_clear_zbuffer(b.z.data());
+        int k = 0;
+        for (const Big& t : bigs) {
+            gfx3d_tvertex a = at_pixel(t.x0, t.y0, 2.0 + k, 0.9, 0, 0),
+                          b2 = at_pixel(t.x1, t.y1, 1.5, 0.2, 15, 3),
+                          c = at_pixel(t.x2, t.y2, 0.5 + 0.3 * k, 0.6, 4, 11);
+            const vec3 &pa = a.projected, &pb = b2.projected, &pc = c.projected;
+            if ((pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x) > 0) std::swap(b2, c);
+            switch (k % 3) {
+                case 0:
+                    gfx3d_gouraud_tri(b.px.data(), b.z.data(), a, b2, c, 0xFF336699);
+                    break;
+                case 1:
+                    gfx3d_flat_tri(b.px.data(), b.z.data(), a.projected, b2.projected,
+                                   c.projected, 0x0055AA11);
+                    break;
+                default:
+                    gfx3d_gouraud_tex_tri(b.px.data(), b.z.data(), &texture, a, b2, c);
+            }
+            k++;
+        }
+    };
+    Buffers one, banded;
+    draw(one);
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw(banded); });
+    ASSERT_TRUE(one.same_bits(banded)) << "first differing row " << one.first_differing_row(banded);
+    // Every row of the frame is drawn, so every band took part.
+    for (int y = 0; y < GFX_HEIGHT; y++)
+        ASSERT_NE(std::count(one.px.begin() + y * GFX_WIDTH, one.px.begin() + (y + 1) * GFX_WIDTH,
+                             0xA5A5A5A5u),
+                  GFX_WIDTH)
+            << "row " << y;
+}
+
+// The same mesh twice in one drawing function, and bands that (against the rule) draw it under
+// different matrices: each band's rows are still exactly what its own calls draw.
+TEST(SharedMeshes, EachBandDrawsExactlyItsOwnCalls) {
+    Pool pool = make_pool(2, {150});
+    SceneMaker maker(7);
+    Scene scene = maker.make();
+    while (scene.faces.size() < 120) scene = maker.make();
+    mat4 turned[2];
+    for (int k = 0; k < 2; k++) {
+        turned[k] = scene.model;
+        mat4_rotate_z(&turned[k], 0.4 + k);
+    }
+    auto draw = [&](Buffers& b, const mat4& first, const mat4& second) {
+        gfx_cls(b.px.data(), 0);
+        gfx3d_clear_zbuffer(b.z.data());
+        gfx3d_gouraud_mesh(b.px.data(), b.z.data(), scene.mesh(), &first, &scene.normal,
+                           scene.light, 0xFFFFFFFF);
+        gfx3d_flat_mesh(b.px.data(), b.z.data(), scene.mesh(), &second, 0x12345678);
+    };
+    Buffers one[2], banded;
+    for (int k = 0; k < 2; k++) draw(one[k], turned[k], scene.model);
+    gfx_bands_draw(pool.get(),
+                   [&](const gfx_band& band) { draw(banded, turned[band.index], scene.model); });
+    for (int row = 0; row < GFX_HEIGHT; row++) {
+        const Buffers& expected = one[row < 150 ? 0 : 1];
+        const size_t at = static_cast<size_t>(row) * GFX_WIDTH;
+        ASSERT_TRUE(std::equal(banded.px.begin() + at, banded.px.begin() + at + GFX_WIDTH,
+                               expected.px.begin() + at))
+            << "row " << row;
+        ASSERT_EQ(std::memcmp(&banded.z[at], &expected.z[at], GFX_WIDTH * sizeof(double)), 0)
+            << "row " << row;
+    }
+    EXPECT_NE(one[0].px, one[1].px);  // the two turns differ on screen
+}
+
+// Faces without vertices (every index outside the mesh) draw nothing, in bands too.
+TEST(SharedMeshes, FacesWithoutVerticesDrawNothing) {
+    Pool pool = make_pool(3);
+    std::vector<gfx3d_vertex> no_vertices(1);
+    std::vector<gfx3d_tvertex> scratch(1);
+    std::vector<gfx3d_face> faces(50, gfx3d_face{0, 1, 2});
+    const gfx3d_mesh mesh{0, no_vertices.data(), scratch.data(), 50, faces.data(), {}};
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0.0, 0.0, 2.0});
+    mat3 normal;
+    mat4_to_inverse_transpose_mat3(&model, &normal);
+    Buffers b;
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) {
+        gfx3d_gouraud_mesh(b.px.data(), b.z.data(), mesh, &model, &normal, {0, 0, 1}, ~0u);
+        gfx3d_flat_mesh(b.px.data(), b.z.data(), mesh, &model, ~0u);
+    });
+    EXPECT_EQ(std::count(b.px.begin(), b.px.end(), 0xA5A5A5A5u), static_cast<long>(b.px.size()));
+}
+
+// A tracked depth buffer is cleared only where the scenes' triangles and meshes reached, and
+// every scene still starts from a depth buffer equal to a full clear, on one thread and in bands.
+TEST(DirtyRowClears, MatchFullClearsOverRandomScenes) {
+    for (const Split& split : {Split{"one", 1, {}}, kSplits[1], kSplits[6]}) {
+        Pool pool = make_pool(split.threads, split.first_rows);
+        SceneMaker maker(99);
+        Buffers tracked, full;
+        gfx3d_track_zbuffer(tracked.z.data());
+        for (int n = 0; n < 200; n++) {
+            Scene scene = maker.make();
+            gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw_scene(scene, tracked); });
+            draw_scene(scene, full);
+            ASSERT_TRUE(tracked.same_bits(full)) << split.name << ", scene " << n;
+        }
+        gfx3d_untrack_zbuffer(tracked.z.data());
+    }
+}
+
+// Tracking is switched only outside banded draws: inside one, both calls leave it as it was.
+TEST(DirtyRowClears, TrackingStaysAsItWasInsideABandedDraw) {
+    Pool pool = make_pool(2);
+    Buffers b;
+    std::fill(b.z.begin(), b.z.begin() + GFX_FRAME_PIXELS, 1.0);
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) { gfx3d_track_zbuffer(b.z.data()); });
+    gfx3d_clear_zbuffer(b.z.data());  // untracked: a full clear
+    EXPECT_EQ(std::count(b.z.begin(), b.z.begin() + GFX_FRAME_PIXELS, GFX3D_DEPTH_CLEAR),
+              GFX_FRAME_PIXELS);
+    gfx3d_track_zbuffer(b.z.data());
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) { gfx3d_untrack_zbuffer(b.z.data()); });
+    std::fill(b.z.begin(), b.z.begin() + GFX_FRAME_PIXELS, 1.0);
+    gfx3d_clear_zbuffer(b.z.data());  // still tracked: the first clear is a full one
+    gfx3d_clear_zbuffer(b.z.data());
+    b.z[5] = 2.0;  // not an engine draw: a tracked clear leaves it
+    gfx3d_clear_zbuffer(b.z.data());
+    EXPECT_EQ(b.z[5], 2.0);
+    EXPECT_EQ(b.z[6], GFX3D_DEPTH_CLEAR);
+    gfx3d_untrack_zbuffer(b.z.data());
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, EveryPrimitive, testing::ValuesIn(kSplits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
