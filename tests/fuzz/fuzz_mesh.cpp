@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in{data + 1, size - 1};
     if (data[0] & 1) {
         built = scene_from(in);
-    } else {
+    } else if (size > 1) {  // assimp asserts on an empty buffer; a missing file is another path
         imported = aiImportFileFromMemory(reinterpret_cast<const char*>(data + 1),
                                           static_cast<unsigned>(size - 1), kImportFlags, "obj");
     }
