@@ -130,8 +130,12 @@ double process_seconds() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// The demo's frame function with threads:N bands (the demo's default is 2). The time is wall
-// time; cpu_total_us is the CPU time of all threads per frame.
+// The demo's frame function with threads:N bands (the demo's default is 2), over one whole
+// cycle of the timeline, so that every thread count is timed on the same frames (their cost
+// varies by a factor of two across the cycle). The time is wall time; cpu_total_us is the CPU
+// time of all threads per frame.
+constexpr int kCycleFrames = 2800;
+
 void BM_demo_frame(benchmark::State& state) {
     const bool assets = load_assets_once();
     demo_set_threads(static_cast<int>(state.range(0)));
@@ -153,6 +157,7 @@ BENCHMARK(BM_demo_frame)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
+    ->Iterations(kCycleFrames)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
