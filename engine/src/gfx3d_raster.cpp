@@ -56,16 +56,9 @@ void map_vertices(const gfx3d_tvertex* tv, uint32_t n, screen_pos* pos, double* 
         gfx3d_detail::screen_positions(tv, n, pos, p.first_row, p.end_row);
         return;
     }
-    int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
-    for (uint32_t i = 0; i < n; i++) {
-        const screen_pos s = screen_position(tv[i].projected, p.first_row, p.end_row);
-        pos[i] = s;
-        col_lo = std::min(col_lo, s.col);
-        col_hi = std::max(col_hi, s.col);
-        row_lo = std::min(row_lo, s.row);
-        row_hi = std::max(row_hi, s.row);
-    }
-    mark_written(d, col_lo, col_hi, row_lo, row_hi, p.first_row, p.end_row);
+    gfx3d_detail::screen_box box;
+    gfx3d_detail::screen_positions<true>(tv, n, pos, p.first_row, p.end_row, &box);
+    mark_written(d, box.col_lo, box.col_hi, box.row_lo, box.row_hi, p.first_row, p.end_row);
 }
 
 // Faces in stored order. Each vertex is mapped to the screen once, not once per face that
@@ -224,22 +217,26 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
     part.vertices = const_cast<gfx3d_vertex*>(s->call.vertices) + first;
     part.transformed_vertices = s->tv + first;
     transform(&part);
-    gfx3d_detail::screen_positions(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT);
-    int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
+    gfx3d_detail::screen_box box;
+    if (s->tracked)
+        gfx3d_detail::screen_positions<true>(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT,
+                                             &box);
+    else
+        gfx3d_detail::screen_positions(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT);
+    int32_t* corners = s->boxes + 4 * unit;
+    corners[0] = box.col_lo, corners[1] = box.col_hi, corners[2] = box.row_lo, corners[3] = box.row_hi;
+    // The bands' rows copied out of the record: the byte stores below could alias it for all
+    // the compiler knows.
+    const uint32_t bands = s->bands;
+    int32_t first_rows[GFX_BANDS_MAX + 1];
+    std::copy(s->first_rows, s->first_rows + bands + 1, first_rows);
+    const screen_pos* pos = s->pos;
+    uint8_t* band_of = s->band_of;
     for (uint32_t i = first; i < first + count; i++) {
-        const screen_pos& p = s->pos[i];
         uint32_t band = 0;
-        for (uint32_t k = 1; k < s->bands; k++) band += p.row >= s->first_rows[k];
-        s->band_of[i] = static_cast<uint8_t>(band);
-        if (s->tracked) {
-            col_lo = std::min(col_lo, p.col);
-            col_hi = std::max(col_hi, p.col);
-            row_lo = std::min(row_lo, p.row);
-            row_hi = std::max(row_hi, p.row);
-        }
+        for (uint32_t k = 1; k < bands; k++) band += pos[i].row >= first_rows[k];
+        band_of[i] = static_cast<uint8_t>(band);
     }
-    int32_t* box = s->boxes + 4 * unit;
-    box[0] = col_lo, box[1] = col_hi, box[2] = row_lo, box[3] = row_hi;
 }
 
 // Lists the front faces of face unit `unit` with the bands they span, in face order. A face is

@@ -69,12 +69,39 @@ inline screen_pos screen_position(const vec3& p, int32_t first_row, int32_t end_
     return {c, r, outside};
 }
 
+// The box around screen positions: their lowest and highest column and row.
+struct screen_box {
+    int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
+    void add(int32_t col, int32_t row) {
+        col_lo = std::min(col_lo, col);
+        col_hi = std::max(col_hi, col);
+        row_lo = std::min(row_lo, row);
+        row_hi = std::max(row_hi, row);
+    }
+};
+
+#if defined(__SSE2__)
+// Lane by lane: the smaller and the larger of a and b (SSE2 has no 32-bit integer min and max).
+inline __m128i lanes_min(__m128i a, __m128i b) {
+    const __m128i a_less = _mm_cmplt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(a_less, a), _mm_andnot_si128(a_less, b));
+}
+inline __m128i lanes_max(__m128i a, __m128i b) {
+    const __m128i a_more = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(a_more, a), _mm_andnot_si128(a_more, b));
+}
+#endif
+
 // screen_position of n transformed vertices, two at a time where the processor has SSE2: the
-// same operations lane by lane, so the same results.
+// same operations lane by lane, so the same results. With kBox, *box also takes in every
+// position (a tracked depth buffer learns the rows and columns a mesh can reach from it).
+template <bool kBox = false>
 inline void screen_positions(const gfx3d_tvertex* tv, uint32_t n, screen_pos* out,
-                             int32_t first_row, int32_t end_row) {
+                             int32_t first_row, int32_t end_row, screen_box* box = nullptr) {
     uint32_t i = 0;
 #if defined(__SSE2__)
+    // Columns in lanes 0 and 1, rows in lanes 2 and 3, for the box.
+    __m128i lows = _mm_set1_epi32(INT32_MAX), highs = _mm_set1_epi32(INT32_MIN);
     const __m128d k320 = _mm_set1_pd(320.0), k180 = _mm_set1_pd(180.0);
     const __m128d high = _mm_set1_pd(kScreenLimit), low = _mm_set1_pd(-kScreenLimit);
     const __m128i nowhere = _mm_set1_epi32(kNowhere), zero = _mm_setzero_si128();
@@ -100,6 +127,11 @@ inline void screen_positions(const gfx3d_tvertex* tv, uint32_t n, screen_pos* ou
                          _mm_and_si128(_mm_cmpgt_epi32(c, last_col), _mm_set1_epi32(off_right))),
             _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(r, first), _mm_set1_epi32(off_top)),
                          _mm_and_si128(_mm_cmpgt_epi32(r, last), _mm_set1_epi32(off_bottom))));
+        if constexpr (kBox) {
+            const __m128i both = _mm_unpacklo_epi64(c, r);
+            lows = lanes_min(lows, both);
+            highs = lanes_max(highs, both);
+        }
         alignas(16) int32_t cols[4], rows[4], sides[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(cols), c);
         _mm_store_si128(reinterpret_cast<__m128i*>(rows), r);
@@ -107,8 +139,20 @@ inline void screen_positions(const gfx3d_tvertex* tv, uint32_t n, screen_pos* ou
         out[i] = {cols[0], rows[0], static_cast<uint32_t>(sides[0])};
         out[i + 1] = {cols[1], rows[1], static_cast<uint32_t>(sides[1])};
     }
+    if constexpr (kBox) {
+        alignas(16) int32_t lo[4], hi[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lo), lows);
+        _mm_store_si128(reinterpret_cast<__m128i*>(hi), highs);
+        box->col_lo = std::min({box->col_lo, lo[0], lo[1]});
+        box->row_lo = std::min({box->row_lo, lo[2], lo[3]});
+        box->col_hi = std::max({box->col_hi, hi[0], hi[1]});
+        box->row_hi = std::max({box->row_hi, hi[2], hi[3]});
+    }
 #endif
-    for (; i < n; i++) out[i] = screen_position(tv[i].projected, first_row, end_row);
+    for (; i < n; i++) {
+        out[i] = screen_position(tv[i].projected, first_row, end_row);
+        if constexpr (kBox) box->add(out[i].col, out[i].row);
+    }
 }
 
 // A corner on the screen, with the transformed vertex its depth, light and texel values come from.
