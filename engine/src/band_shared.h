@@ -12,13 +12,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <marzipan/bands.h>
+
 namespace gfx_band_detail {
 
 struct shared_call {
     std::atomic<uint32_t> state;  // call_free, call_preparing, call_ready or call_unusable
     void* data;                   // the call's shared results, in memory of the run
-    // Units of work of up to two phases: the next one to claim and how many are finished.
-    alignas(64) std::atomic<uint32_t> next[2];
+    // Units of work of up to two phases, split into one share per band: the next unit to claim
+    // in each share (counted from the share's first), and how many units are finished.
+    alignas(64) std::atomic<uint32_t> next[2][GFX_BANDS_MAX];
     alignas(64) std::atomic<uint32_t> done[2];
 };
 enum : uint32_t { call_free, call_preparing, call_ready, call_unusable };
@@ -37,7 +40,10 @@ void publish(shared_call* call, bool usable);
 void* run_allocate(size_t bytes);
 
 // Claims units of `phase` one at a time and runs work(unit) on each; then waits until all
-// `units` are finished, by whichever band.
+// `units` are finished, by whichever band. Each band starts on its own share of the units, in
+// order, and then helps with the others' shares: neighbouring units (a mesh's neighbouring
+// vertices, and the faces that use them) stay on one core, whose cache holds them, instead of
+// alternating between the cores.
 template <class Work>
 void share_units(shared_call* call, int phase, uint32_t units, Work&& work);
 
@@ -49,12 +55,20 @@ int run_first_row(int k);
 
 template <class Work>
 void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
-    for (;;) {
-        const uint32_t unit = call->next[phase].fetch_add(1, std::memory_order_relaxed);
-        if (unit >= units) break;
-        work(unit);
-        if (call->done[phase].fetch_add(1, std::memory_order_acq_rel) + 1 == units)
-            call->done[phase].notify_all();
+    const gfx_band band = gfx_band_current();
+    const uint32_t shares = static_cast<uint32_t>(band.count);
+    for (uint32_t k = 0; k < shares; k++) {
+        const uint32_t share = (static_cast<uint32_t>(band.index) + k) % shares;
+        const uint32_t first = static_cast<uint32_t>(uint64_t{units} * share / shares);
+        const uint32_t end = static_cast<uint32_t>(uint64_t{units} * (share + 1) / shares);
+        for (;;) {
+            const uint32_t claimed =
+                call->next[phase][share].fetch_add(1, std::memory_order_relaxed);
+            if (claimed >= end - first) break;
+            work(first + claimed);
+            if (call->done[phase].fetch_add(1, std::memory_order_acq_rel) + 1 == units)
+                call->done[phase].notify_all();
+        }
     }
     wait_until_reached(call->done[phase], units);
 }

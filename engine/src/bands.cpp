@@ -268,7 +268,8 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
         call.state.store(gfx_band_detail::call_free, std::memory_order_relaxed);
         call.data = nullptr;
         for (int phase = 0; phase < 2; phase++) {
-            call.next[phase].store(0, std::memory_order_relaxed);
+            for (std::atomic<uint32_t>& next : call.next[phase])
+                next.store(0, std::memory_order_relaxed);
             call.done[phase].store(0, std::memory_order_relaxed);
         }
     }

@@ -151,11 +151,22 @@ mesh_call describe(attrs kind, const gfx3d_mesh& mesh, const double* zbuffer, co
 constexpr uint32_t kVertexUnit = 512;
 constexpr uint32_t kFaceUnit = 2048;
 
-// A listed face and the bands its corners lie in.
+// Bands as bits: band k is bit k.
+using band_bits = uint16_t;
+static_assert(GFX_BANDS_MAX <= 16, "a band is a bit of band_bits");
+
+// A listed face and the bands its corners lie in. It reaches those and the bands between them.
 struct listed_face {
     gfx3d_face face;
-    uint8_t first_band, last_band;
+    band_bits corner_bands;
 };
+
+// Whether a face whose corners lie in corner_bands reaches band k: it has a corner in band k or
+// above it, and one in band k or below it.
+inline bool reaches(band_bits corner_bands, uint32_t k) {
+    const uint32_t at_or_above = (2u << k) - 1;
+    return (corner_bands & at_or_above) != 0 && (corner_bands >> k) != 0;
+}
 
 struct shared_mesh {
     mesh_call call;
@@ -163,7 +174,7 @@ struct shared_mesh {
     uint32_t vertex_units, face_units;
     gfx3d_tvertex* tv;
     screen_pos* pos;
-    uint8_t* band_of;  // per vertex: the band of its row (rows above the frame: 0)
+    band_bits* band_of;  // per vertex: the band of its row (rows above the frame: band 0)
     int32_t first_rows[GFX_BANDS_MAX + 1];
     uint32_t bands;
     int32_t* boxes;          // per vertex unit: lowest and highest column and row
@@ -185,7 +196,7 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     const uint32_t face_units = (faces + kFaceUnit - 1) / kFaceUnit;
     auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
     const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
-                         rounded(n * sizeof(screen_pos)) + rounded(n) +
+                         rounded(n * sizeof(screen_pos)) + rounded(n * sizeof(band_bits)) +
                          rounded(vertex_units * 4 * sizeof(int32_t)) +
                          rounded(size_t{face_units} * kFaceUnit * sizeof(listed_face)) +
                          rounded(face_units * sizeof(uint32_t));
@@ -198,7 +209,7 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     s->face_units = face_units;
     s->tv = carve<gfx3d_tvertex>(at, n);
     s->pos = carve<screen_pos>(at, n);
-    s->band_of = carve<uint8_t>(at, n);
+    s->band_of = carve<band_bits>(at, n);
     s->bands = static_cast<uint32_t>(gfx_band_current().count);
     for (uint32_t k = 0; k <= s->bands; k++) s->first_rows[k] = gfx_band_detail::run_first_row(k);
     s->boxes = carve<int32_t>(at, vertex_units * 4);
@@ -223,39 +234,37 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
                                              &box);
     else
         gfx3d_detail::screen_positions(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT);
-    int32_t* corners = s->boxes + 4 * unit;
-    corners[0] = box.col_lo, corners[1] = box.col_hi, corners[2] = box.row_lo, corners[3] = box.row_hi;
-    // The bands' rows copied out of the record: the byte stores below could alias it for all
-    // the compiler knows.
-    const uint32_t bands = s->bands;
-    int32_t first_rows[GFX_BANDS_MAX + 1];
-    std::copy(s->first_rows, s->first_rows + bands + 1, first_rows);
-    const screen_pos* pos = s->pos;
-    uint8_t* band_of = s->band_of;
-    for (uint32_t i = first; i < first + count; i++) {
-        uint32_t band = 0;
-        for (uint32_t k = 1; k < bands; k++) band += pos[i].row >= first_rows[k];
-        band_of[i] = static_cast<uint8_t>(band);
+    int32_t* unit_box = s->boxes + 4 * unit;
+    unit_box[0] = box.col_lo, unit_box[1] = box.col_hi;
+    unit_box[2] = box.row_lo, unit_box[3] = box.row_hi;
+    // A vertex's band: band 0, moved down one band for every band whose first row it is on or
+    // below. Band by band over the unit, so that the inner loop is a plain pass over rows.
+    const screen_pos* pos = s->pos + first;
+    band_bits* band_of = s->band_of + first;
+    for (uint32_t i = 0; i < count; i++) band_of[i] = 1;
+    for (uint32_t k = 1; k < s->bands; k++) {
+        const int32_t first_row = s->first_rows[k];
+        for (uint32_t i = 0; i < count; i++)
+            band_of[i] = static_cast<band_bits>(band_of[i] << (pos[i].row >= first_row));
     }
 }
 
-// Lists the front faces of face unit `unit` with the bands they span, in face order. A face is
-// dropped when it faces away or when an index lies outside the mesh (its test then reads
-// vertex 0 instead).
+// Lists the front faces of face unit `unit` with the bands their corners lie in, in face
+// order. A face is dropped when it faces away or when an index lies outside the mesh (its test
+// then reads vertex 0 instead).
 void list_faces(shared_mesh* s, uint32_t unit) {
     const uint32_t first = unit * kFaceUnit;
     const uint32_t end = first + std::min(kFaceUnit, s->call.face_count - first);
     const uint32_t n = s->call.vertex_count;
     const gfx3d_tvertex* tv = s->tv;
-    const uint8_t* band_of = s->band_of;
+    const band_bits* band_of = s->band_of;
     listed_face* list = s->lists + size_t{unit} * kFaceUnit;
     uint32_t length = 0;
     for (uint32_t j = first; j < end; j++) {
         const gfx3d_face& f = s->call.faces[j];
         const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
         const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
-        const uint8_t ba = band_of[ia], bb = band_of[ib], bc = band_of[ic];
-        list[length] = {f, std::min({ba, bb, bc}), std::max({ba, bb, bc})};
+        list[length] = {f, static_cast<band_bits>(band_of[ia] | band_of[ib] | band_of[ic])};
         length += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
     }
     s->list_lengths[unit] = length;
@@ -311,7 +320,7 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
         const uint32_t length = s->list_lengths[u];
         for (uint32_t k = 0; k < length; k++) {
             const listed_face& l = list[k];
-            if (band < l.first_band || band > l.last_band) continue;
+            if (!reaches(l.corner_bands, band)) continue;
             walk_front_face<A>(dest, zbuffer, corner(l.face.a), corner(l.face.b), corner(l.face.c),
                                p);
         }
