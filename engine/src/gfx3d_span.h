@@ -2,8 +2,9 @@
 // test. Private to the renderer (and its tests).
 //
 // The caller guarantees that pixels start .. start + count - 1 lie inside one row of the frame
-// and that count >= 1; the triangle walker clips every span before calling. Depth and light
-// step by (right - left) / count, so the last pixel gets left + (count - 1) steps, never right.
+// and that count >= 1; the triangle walker clips every span before calling. Every pixel of the
+// span is stored, unchanged where it fails the depth test. Depth and light step by
+// (right - left) / count, so the last pixel gets left + (count - 1) steps, never right.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,24 @@ inline void divide_both(double a, double b, int32_t n, double* qa, double* qb) {
     *qb = q[1];
 }
 
+// *pixel = colour and *depth = z where *depth > z (never for NaN). Both are written back either
+// way, selected by masks: whether a pixel passes the depth test is data-dependent, and a
+// branch on it would be mispredicted.
+inline void write_if_nearer(uint32_t* pixel, double* depth, double z, uint32_t colour) {
+#if defined(__SSE2__)
+    const __m128d old_z = _mm_load_sd(depth), new_z = _mm_set_sd(z);
+    const __m128d nearer = _mm_cmpgt_sd(old_z, new_z);
+    _mm_store_sd(depth, _mm_or_pd(_mm_and_pd(nearer, new_z), _mm_andnot_pd(nearer, old_z)));
+    const uint32_t mask = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_castpd_si128(nearer)));
+    *pixel = (colour & mask) | (*pixel & ~mask);
+#else
+    if (*depth > z) {
+        *pixel = colour;
+        *depth = z;
+    }
+#endif
+}
+
 // The colour stored whole, alpha byte included.
 inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t count, double z_left,
                      double z_right, uint32_t colour) {
@@ -66,10 +85,7 @@ inline void blitfill(uint32_t* dest, double* zbuffer, int32_t start, int32_t cou
     const double z_step = count > 1 ? (z_right - z_left) / count : 0.0;
     double z = z_left;
     for (int32_t k = start; k < start + count; k++) {
-        if (zbuffer[k] > z) {
-            dest[k] = colour;
-            zbuffer[k] = z;
-        }
+        write_if_nearer(dest + k, zbuffer + k, z, colour);
         z += z_step;
     }
 }
@@ -90,10 +106,7 @@ inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int
     if (count > 1) divide_both(z_right - z_left, i_right - i_left, count, &z_step, &i_step);
     double z = z_left, i = i_left;
     for (int32_t k = start; k < start + count; k++) {
-        if (zbuffer[k] > z) {
-            dest[k] = shades.by_h[light_scale(i)];
-            zbuffer[k] = z;
-        }
+        write_if_nearer(dest + k, zbuffer + k, z, shades.by_h[light_scale(i)]);
         z += z_step;
         i += i_step;
     }
@@ -121,11 +134,8 @@ inline void blitfill_tex(uint32_t* dest, double* zbuffer, const gfx_image* textu
     double z = z_left, i = i_left;
     int32_t u = u_left, v = v_left;
     for (int32_t k = start; k < start + count; k++) {
-        if (zbuffer[k] > z) {
-            const uint8_t* t = texel_at(texture, u, v);
-            dest[k] = shade(t[0], t[1], t[2], light_scale(i));
-            zbuffer[k] = z;
-        }
+        const uint8_t* t = texel_at(texture, u, v);
+        write_if_nearer(dest + k, zbuffer + k, z, shade(t[0], t[1], t[2], light_scale(i)));
         z += z_step;
         i += i_step;
         u = fx_add(u, u_step);

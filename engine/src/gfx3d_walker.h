@@ -225,16 +225,16 @@ inline gfx3d_tvertex corner_of(const vec3& p) {
 // A one-pixel span, written out: the pixel takes the left end's values and no step is made.
 template <attrs A>
 void plot(uint32_t* dest, double* zbuffer, const paint& p, int32_t k, const edge& e) {
-    if (!(zbuffer[k] > e.z)) return;
+    uint32_t colour;
     if constexpr (A == attrs::depth) {
-        dest[k] = p.colour;
+        colour = p.colour;
     } else if constexpr (A == attrs::light) {
-        dest[k] = p.shades->by_h[light_scale(e.i)];
+        colour = p.shades->by_h[light_scale(e.i)];
     } else {
         const uint8_t* t = texel_at(p.texture, e.u, e.v);
-        dest[k] = shade(t[0], t[1], t[2], light_scale(e.i));
+        colour = shade(t[0], t[1], t[2], light_scale(e.i));
     }
-    zbuffer[k] = e.z;
+    write_if_nearer(dest + k, zbuffer + k, e.z, colour);
 }
 
 // Whether a triangle's rows need clipping: edges never leave the columns and rows between
