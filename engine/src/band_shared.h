@@ -16,13 +16,20 @@
 
 namespace gfx_band_detail {
 
+// The counters of one share of a call's units, per phase: the next unit to claim (counted from
+// the share's first) and how many of the share's units are finished. Each share has a cache
+// line of its own, so that a band working through its own share does not contend with the
+// others for the line.
+struct alignas(64) share_counters {
+    std::atomic<uint32_t> next[2];
+    std::atomic<uint32_t> done[2];
+};
+
 struct shared_call {
     std::atomic<uint32_t> state;  // call_free, call_preparing, call_ready or call_unusable
     void* data;                   // the call's shared results, in memory of the run
-    // Units of work of up to two phases, split into one share per band: the next unit to claim
-    // in each share (counted from the share's first), and how many units are finished.
-    alignas(64) std::atomic<uint32_t> next[2][GFX_BANDS_MAX];
-    alignas(64) std::atomic<uint32_t> done[2];
+    // Units of work of up to two phases, split into one share per band.
+    share_counters shares[GFX_BANDS_MAX];
 };
 enum : uint32_t { call_free, call_preparing, call_ready, call_unusable };
 
@@ -53,24 +60,33 @@ void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target);
 // The first row of band k of the current run, k = 0 .. count (band count: GFX_HEIGHT).
 int run_first_row(int k);
 
+// The units of share `share` of `shares`: first .. end - 1.
+inline uint32_t share_start(uint32_t units, uint32_t share, uint32_t shares) {
+    return static_cast<uint32_t>(uint64_t{units} * share / shares);
+}
+
 template <class Work>
 void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
     const gfx_band band = gfx_band_current();
     const uint32_t shares = static_cast<uint32_t>(band.count);
     for (uint32_t k = 0; k < shares; k++) {
         const uint32_t share = (static_cast<uint32_t>(band.index) + k) % shares;
-        const uint32_t first = static_cast<uint32_t>(uint64_t{units} * share / shares);
-        const uint32_t end = static_cast<uint32_t>(uint64_t{units} * (share + 1) / shares);
+        const uint32_t first = share_start(units, share, shares);
+        const uint32_t size = share_start(units, share + 1, shares) - first;
+        share_counters& c = call->shares[share];
         for (;;) {
-            const uint32_t claimed =
-                call->next[phase][share].fetch_add(1, std::memory_order_relaxed);
-            if (claimed >= end - first) break;
+            const uint32_t claimed = c.next[phase].fetch_add(1, std::memory_order_relaxed);
+            if (claimed >= size) break;
             work(first + claimed);
-            if (call->done[phase].fetch_add(1, std::memory_order_acq_rel) + 1 == units)
-                call->done[phase].notify_all();
+            if (c.done[phase].fetch_add(1, std::memory_order_acq_rel) + 1 == size)
+                c.done[phase].notify_all();
         }
     }
-    wait_until_reached(call->done[phase], units);
+    for (uint32_t share = 0; share < shares; share++) {
+        const uint32_t size =
+            share_start(units, share + 1, shares) - share_start(units, share, shares);
+        wait_until_reached(call->shares[share].done[phase], size);
+    }
 }
 
 }  // namespace gfx_band_detail

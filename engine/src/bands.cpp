@@ -117,6 +117,7 @@ struct gfx_bands {
     void* user = nullptr;
 #if GFX_BANDS_THREADS
     std::atomic<uint32_t> run{0};  // advanced to start a run (or to stop the workers)
+    clock_type::time_point started;  // when the current run started
     std::atomic<int> busy{0};      // worker bands still drawing
     std::atomic<bool> quit{false};
     std::atomic<int> arrived{0};      // bands waiting in gfx_band_sync
@@ -145,9 +146,9 @@ void draw_band(gfx_bands* p, int k) {
     current = {band, p};
     sync_seconds = 0.0;
     calls_made = 0;
-    const clock_type::time_point t0 = clock_type::now();
     p->draw(&band, p->user);
-    p->seconds[k] = std::max(seconds_since(t0) - sync_seconds, 0.0);
+    // Timed from the start of the run, so that a band whose thread starts late gets less work.
+    p->seconds[k] = std::max(seconds_since(p->started) - sync_seconds, 0.0);
     p->calls_made[k] = calls_made;
     current = {kWholeFrame, nullptr};
 }
@@ -267,16 +268,18 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
         gfx_band_detail::shared_call& call = pool->calls[c];
         call.state.store(gfx_band_detail::call_free, std::memory_order_relaxed);
         call.data = nullptr;
-        for (int phase = 0; phase < 2; phase++) {
-            for (std::atomic<uint32_t>& next : call.next[phase])
-                next.store(0, std::memory_order_relaxed);
-            call.done[phase].store(0, std::memory_order_relaxed);
+        for (int k = 0; k < pool->count; k++) {
+            for (int phase = 0; phase < 2; phase++) {
+                call.shares[k].next[phase].store(0, std::memory_order_relaxed);
+                call.shares[k].done[phase].store(0, std::memory_order_relaxed);
+            }
         }
     }
     pool->arena.reset();
     pool->draw = draw;
     pool->user = user;
     pool->busy.store(pool->count - 1, std::memory_order_relaxed);
+    pool->started = clock_type::now();
     pool->run.fetch_add(1, std::memory_order_release);
     pool->run.notify_all();
     draw_band(pool, 0);
