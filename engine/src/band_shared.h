@@ -60,7 +60,7 @@ void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target);
 // The first row of band k of the current run, k = 0 .. count (band count: GFX_HEIGHT).
 int run_first_row(int k);
 
-// The units of share `share` of `shares`: first .. end - 1.
+// The first unit of share `share` of `shares` (share `shares`: the end of the units).
 inline uint32_t share_start(uint32_t units, uint32_t share, uint32_t shares) {
     return static_cast<uint32_t>(uint64_t{units} * share / shares);
 }
@@ -69,10 +69,13 @@ template <class Work>
 void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
     const gfx_band band = gfx_band_current();
     const uint32_t shares = static_cast<uint32_t>(band.count);
+    auto share_size = [&](uint32_t share) {
+        return share_start(units, share + 1, shares) - share_start(units, share, shares);
+    };
     for (uint32_t k = 0; k < shares; k++) {
         const uint32_t share = (static_cast<uint32_t>(band.index) + k) % shares;
         const uint32_t first = share_start(units, share, shares);
-        const uint32_t size = share_start(units, share + 1, shares) - first;
+        const uint32_t size = share_size(share);
         share_counters& c = call->shares[share];
         for (;;) {
             const uint32_t claimed = c.next[phase].fetch_add(1, std::memory_order_relaxed);
@@ -82,11 +85,8 @@ void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
                 c.done[phase].notify_all();
         }
     }
-    for (uint32_t share = 0; share < shares; share++) {
-        const uint32_t size =
-            share_start(units, share + 1, shares) - share_start(units, share, shares);
-        wait_until_reached(call->shares[share].done[phase], size);
-    }
+    for (uint32_t share = 0; share < shares; share++)
+        wait_until_reached(call->shares[share].done[phase], share_size(share));
 }
 
 }  // namespace gfx_band_detail

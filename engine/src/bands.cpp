@@ -116,9 +116,9 @@ struct gfx_bands {
     void (*draw)(const gfx_band*, void*) = nullptr;
     void* user = nullptr;
 #if GFX_BANDS_THREADS
-    std::atomic<uint32_t> run{0};  // advanced to start a run (or to stop the workers)
+    std::atomic<uint32_t> run{0};    // advanced to start a run (or to stop the workers)
     clock_type::time_point started;  // when the current run started
-    std::atomic<int> busy{0};      // worker bands still drawing
+    std::atomic<int> busy{0};        // worker bands still drawing
     std::atomic<bool> quit{false};
     std::atomic<int> arrived{0};      // bands waiting in gfx_band_sync
     std::atomic<uint32_t> passed{0};  // advanced when all have arrived
