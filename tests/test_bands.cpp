@@ -466,8 +466,8 @@ TEST_P(EveryPrimitive, BigTrianglesAcrossBoundaries) {
                     gfx3d_gouraud_tri(b.px.data(), b.z.data(), a, b2, c, 0xFF336699);
                     break;
                 case 1:
-                    gfx3d_flat_tri(b.px.data(), b.z.data(), a.projected, b2.projected,
-                                   c.projected, 0x0055AA11);
+                    gfx3d_flat_tri(b.px.data(), b.z.data(), a.projected, b2.projected, c.projected,
+                                   0x0055AA11);
                     break;
                 default:
                     gfx3d_gouraud_tex_tri(b.px.data(), b.z.data(), &texture, a, b2, c);
@@ -540,6 +540,39 @@ TEST(SharedMeshes, FacesWithoutVerticesDrawNothing) {
         gfx3d_flat_mesh(b.px.data(), b.z.data(), mesh, &model, ~0u);
     });
     EXPECT_EQ(std::count(b.px.begin(), b.px.end(), 0xA5A5A5A5u), static_cast<long>(b.px.size()));
+}
+
+// One face whose index lies past the mesh is skipped, and every other face drawn, wherever the
+// face lies in its block of faces: first, in a whole group of four, or among the last few.
+TEST(SharedMeshes, OneOutsideIndexSkipsOnlyItsFace) {
+    Pool pool = make_pool(2, {170});
+    SceneMaker maker(31);
+    Scene scene = maker.make();
+    while (scene.vertices.size() < 12) scene = maker.make();
+    const uint32_t n = static_cast<uint32_t>(scene.vertices.size());
+    long drawn = 0;
+    for (uint32_t count : {1u, 4u, 7u, 9u}) {
+        for (uint32_t bad = 0; bad < count; bad++) {
+            scene.faces.clear();
+            // Both windings, so that some faces face the viewer whatever the vertices.
+            for (uint32_t j = 0; j < count; j++)
+                scene.faces.push_back(j % 2 ? gfx3d_face{j + 1, j, j + 2}
+                                            : gfx3d_face{j, j + 1, j + 2});
+            (bad % 2 ? scene.faces[bad].c : scene.faces[bad].a) = n + bad;
+            auto draw = [&](Buffers& b) {
+                gfx3d_clear_zbuffer(b.z.data());
+                gfx3d_gouraud_mesh(b.px.data(), b.z.data(), scene.mesh(), &scene.model,
+                                   &scene.normal, scene.light, 0xFFFFFFFF);
+            };
+            Buffers one, banded;
+            draw(one);
+            gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw(banded); });
+            ASSERT_TRUE(one.same_bits(banded)) << count << " faces, face " << bad << " outside";
+            drawn += std::count_if(one.px.begin(), one.px.end(),
+                                   [](uint32_t c) { return c != 0xA5A5A5A5u; });
+        }
+    }
+    EXPECT_GT(drawn, 0);  // the faces left in are seen
 }
 
 // A tracked depth buffer is cleared only where the scenes' triangles and meshes reached, and

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "band_rows.h"
 #include "band_shared.h"
@@ -175,6 +178,7 @@ struct shared_mesh {
     gfx3d_tvertex* tv;
     screen_pos* pos;
     band_bits* band_of;  // per vertex: the band of its row (rows above the frame: band 0)
+    uint8_t* outcodes;   // per band, then per vertex: its off_* sides for that band's rows
     int32_t first_rows[GFX_BANDS_MAX + 1];
     uint32_t bands;
     int32_t* boxes;          // per vertex unit: lowest and highest column and row
@@ -194,10 +198,11 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     const uint32_t n = call.vertex_count, faces = call.face_count;
     const uint32_t vertex_units = (n + kVertexUnit - 1) / kVertexUnit;
     const uint32_t face_units = (faces + kFaceUnit - 1) / kFaceUnit;
+    const uint32_t bands = static_cast<uint32_t>(gfx_band_current().count);
     auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
     const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
                          rounded(n * sizeof(screen_pos)) + rounded(n * sizeof(band_bits)) +
-                         rounded(vertex_units * 4 * sizeof(int32_t)) +
+                         rounded(size_t{n} * bands) + rounded(vertex_units * 4 * sizeof(int32_t)) +
                          rounded(size_t{face_units} * kFaceUnit * sizeof(listed_face)) +
                          rounded(face_units * sizeof(uint32_t));
     auto* at = static_cast<unsigned char*>(gfx_band_detail::run_allocate(bytes));
@@ -210,6 +215,7 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     s->tv = carve<gfx3d_tvertex>(at, n);
     s->pos = carve<screen_pos>(at, n);
     s->band_of = carve<band_bits>(at, n);
+    s->outcodes = carve<uint8_t>(at, size_t{n} * bands);
     s->bands = static_cast<uint32_t>(gfx_band_current().count);
     for (uint32_t k = 0; k <= s->bands; k++) s->first_rows[k] = gfx_band_detail::run_first_row(k);
     s->boxes = carve<int32_t>(at, vertex_units * 4);
@@ -247,35 +253,78 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
         for (uint32_t i = 0; i < count; i++)
             band_of[i] = static_cast<band_bits>(band_of[i] << (pos[i].row >= first_row));
     }
+    // Each band's outcodes: the frame's columns, the band's rows.
+    using namespace gfx3d_detail;
+    for (uint32_t k = 0; k < s->bands; k++) {
+        uint8_t* outcode = s->outcodes + size_t{k} * s->call.vertex_count + first;
+        const int32_t top = s->first_rows[k], end = s->first_rows[k + 1];
+        for (uint32_t i = 0; i < count; i++)
+            outcode[i] = static_cast<uint8_t>((pos[i].outside & (off_left | off_right)) |
+                                              (pos[i].row < top) * off_top |
+                                              (pos[i].row >= end) * off_bottom);
+    }
 }
 
-// Lists the front faces of face unit `unit` with the bands their corners lie in, in face
-// order. A face is dropped when it faces away or when an index lies outside the mesh (its test
-// then reads vertex 0 instead).
-void list_faces(shared_mesh* s, uint32_t unit) {
-    const uint32_t first = unit * kFaceUnit;
-    const uint32_t end = first + std::min(kFaceUnit, s->call.face_count - first);
+// Lists the front faces of faces[0..count-1] with the bands their corners lie in, in face
+// order, into list; returns how many. With Checked, a face is dropped when an index lies outside
+// the mesh (its test then reads vertex 0 instead); without, every index must lie inside.
+template <bool Checked>
+uint32_t list_front_faces(const shared_mesh* s, const gfx3d_face* faces, uint32_t count,
+                          listed_face* list) {
     const uint32_t n = s->call.vertex_count;
     const gfx3d_tvertex* tv = s->tv;
     const band_bits* band_of = s->band_of;
-    listed_face* list = s->lists + size_t{unit} * kFaceUnit;
     uint32_t length = 0;
-    for (uint32_t j = first; j < end; j++) {
-        const gfx3d_face& f = s->call.faces[j];
-        const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
-        const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
+    for (uint32_t j = 0; j < count; j++) {
+        const gfx3d_face f = faces[j];
+        bool inside = true;
+        uint32_t ia = f.a, ib = f.b, ic = f.c;
+        if constexpr (Checked) {
+            inside = (f.a < n) & (f.b < n) & (f.c < n);
+            ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
+        }
         list[length] = {f, static_cast<band_bits>(band_of[ia] | band_of[ib] | band_of[ic])};
         length += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
     }
-    s->list_lengths[unit] = length;
+    return length;
 }
 
-// The outcode of a shared screen position for the calling band: the frame's columns, the
-// band's rows.
-inline uint32_t band_outcode(const screen_pos& s, const paint& p) {
-    using namespace gfx3d_detail;
-    return (s.outside & (off_left | off_right)) | (s.row < p.first_row) * off_top |
-           (s.row >= p.end_row) * off_bottom;
+// Whether an index of faces[0..count-1] lies at or past n. Where the processor has SSE2, four
+// faces (three 16-byte blocks) at a time.
+static_assert(sizeof(gfx3d_face) == 12, "faces are read as packed index triples");
+bool any_index_outside(const gfx3d_face* faces, uint32_t count, uint32_t n) {
+    if (n == 0) return count > 0;
+    uint32_t j = 0;
+    bool outside = false;
+#if defined(__SSE2__)
+    // Unsigned x >= n as signed (x - 2^31) > (n - 1 - 2^31).
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i last = _mm_set1_epi32(static_cast<int32_t>((n - 1) ^ 0x80000000u));
+    __m128i any = _mm_setzero_si128();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(faces);
+    for (; j + 4 <= count; j += 4) {
+        for (int k = 0; k < 3; k++) {
+            const __m128i v = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(bytes + size_t{j} * sizeof(gfx3d_face) + 16 * k));
+            any = _mm_or_si128(any, _mm_cmpgt_epi32(_mm_xor_si128(v, bias), last));
+        }
+    }
+    outside = _mm_movemask_epi8(any) != 0;
+#endif
+    for (; j < count; j++) outside |= (faces[j].a >= n) | (faces[j].b >= n) | (faces[j].c >= n);
+    return outside;
+}
+
+// Lists the front faces of face unit `unit`. A unit whose indices all lie inside the mesh (the
+// usual case, found by one pass over them) is listed without checking each face.
+void list_faces(shared_mesh* s, uint32_t unit) {
+    const uint32_t first = unit * kFaceUnit;
+    const uint32_t count = std::min(kFaceUnit, s->call.face_count - first);
+    const gfx3d_face* faces = s->call.faces + first;
+    listed_face* list = s->lists + size_t{unit} * kFaceUnit;
+    s->list_lengths[unit] = !any_index_outside(faces, count, s->call.vertex_count)
+                                ? list_front_faces<false>(s, faces, count, list)
+                                : list_front_faces<true>(s, faces, count, list);
 }
 
 // Draws the mesh from shared preparation; false when this band is to prepare it alone.
@@ -311,10 +360,11 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
 
     const gfx3d_tvertex* tv = s->tv;
     const screen_pos* pos = s->pos;
-    auto corner = [&](uint32_t i) {
-        return gfx3d_detail::screen_corner{pos[i].col, pos[i].row, band_outcode(pos[i], p), &tv[i]};
-    };
     const uint32_t band = static_cast<uint32_t>(gfx_band_current().index);
+    const uint8_t* outcodes = s->outcodes + size_t{band} * s->call.vertex_count;
+    auto corner = [&](uint32_t i) {
+        return gfx3d_detail::screen_corner{pos[i].col, pos[i].row, outcodes[i], &tv[i]};
+    };
     for (uint32_t u = 0; u < s->face_units; u++) {
         const listed_face* list = s->lists + size_t{u} * kFaceUnit;
         const uint32_t length = s->list_lengths[u];
