@@ -542,35 +542,48 @@ TEST(SharedMeshes, FacesWithoutVerticesDrawNothing) {
     EXPECT_EQ(std::count(b.px.begin(), b.px.end(), 0xA5A5A5A5u), static_cast<long>(b.px.size()));
 }
 
-// One face whose index lies past the mesh is skipped, and every other face drawn, wherever the
-// face lies in its block of faces: first, in a whole group of four, or among the last few.
+// One face whose index lies past the mesh is skipped and every other face drawn, on one thread
+// and in bands, wherever the face lies among the faces culled together: first, in a whole group
+// of four, among the last few, or at the edges of blocks of 256 and 2048 faces. The expected
+// frame is the mesh drawn without that face.
 TEST(SharedMeshes, OneOutsideIndexSkipsOnlyItsFace) {
     Pool pool = make_pool(2, {170});
     SceneMaker maker(31);
     Scene scene = maker.make();
     while (scene.vertices.size() < 12) scene = maker.make();
     const uint32_t n = static_cast<uint32_t>(scene.vertices.size());
+    std::vector<std::pair<uint32_t, uint32_t>> cases;  // {faces, the face with the bad index}
+    for (uint32_t count : {1u, 4u, 7u, 9u})
+        for (uint32_t bad = 0; bad < count; bad++) cases.push_back({count, bad});
+    for (uint32_t bad : {0u, 255u, 256u, 297u, 299u}) cases.push_back({300, bad});
+    for (uint32_t bad : {2047u, 2048u, 2099u}) cases.push_back({2100, bad});
     long drawn = 0;
-    for (uint32_t count : {1u, 4u, 7u, 9u}) {
-        for (uint32_t bad = 0; bad < count; bad++) {
-            scene.faces.clear();
-            // Both windings, so that some faces face the viewer whatever the vertices.
-            for (uint32_t j = 0; j < count; j++)
-                scene.faces.push_back(j % 2 ? gfx3d_face{j + 1, j, j + 2}
-                                            : gfx3d_face{j, j + 1, j + 2});
-            (bad % 2 ? scene.faces[bad].c : scene.faces[bad].a) = n + bad;
-            auto draw = [&](Buffers& b) {
-                gfx3d_clear_zbuffer(b.z.data());
-                gfx3d_gouraud_mesh(b.px.data(), b.z.data(), scene.mesh(), &scene.model,
-                                   &scene.normal, scene.light, 0xFFFFFFFF);
-            };
-            Buffers one, banded;
-            draw(one);
-            gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw(banded); });
-            ASSERT_TRUE(one.same_bits(banded)) << count << " faces, face " << bad << " outside";
-            drawn += std::count_if(one.px.begin(), one.px.end(),
-                                   [](uint32_t c) { return c != 0xA5A5A5A5u; });
+    for (const auto& [count, bad] : cases) {
+        // Both windings, so that some faces face the viewer whatever the vertices.
+        std::vector<gfx3d_face> faces;
+        for (uint32_t j = 0; j < count; j++) {
+            const uint32_t a = j % (n - 2);
+            faces.push_back(j % 2 ? gfx3d_face{a + 1, a, a + 2} : gfx3d_face{a, a + 1, a + 2});
         }
+        std::vector<gfx3d_face> without = faces;
+        without.erase(without.begin() + bad);
+        (bad % 2 ? faces[bad].c : faces[bad].a) = n + bad;
+        auto draw = [&](Buffers& b, std::vector<gfx3d_face>& drawn_faces) {
+            gfx3d_mesh mesh = scene.mesh();
+            mesh.face_count = static_cast<uint32_t>(drawn_faces.size());
+            mesh.faces = drawn_faces.data();
+            gfx3d_clear_zbuffer(b.z.data());
+            gfx3d_gouraud_mesh(b.px.data(), b.z.data(), mesh, &scene.model, &scene.normal,
+                               scene.light, 0xFFFFFFFF);
+        };
+        Buffers expected, one, banded;
+        draw(expected, without);
+        draw(one, faces);
+        gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw(banded, faces); });
+        ASSERT_TRUE(one.same_bits(expected)) << count << " faces, face " << bad << " outside";
+        ASSERT_TRUE(banded.same_bits(expected)) << count << " faces, face " << bad << " outside";
+        drawn += std::count_if(expected.px.begin(), expected.px.end(),
+                               [](uint32_t c) { return c != 0xA5A5A5A5u; });
     }
     EXPECT_GT(drawn, 0);  // the faces left in are seen
 }

@@ -64,11 +64,68 @@ void map_vertices(const gfx3d_tvertex* tv, uint32_t n, screen_pos* pos, double* 
     mark_written(d, box.col_lo, box.col_hi, box.row_lo, box.row_hi, p.first_row, p.end_row);
 }
 
+// Whether an index of faces[0..count-1] lies at or past n. Where the processor has SSE2, four
+// faces (three 16-byte blocks) at a time.
+static_assert(sizeof(gfx3d_face) == 12, "faces are read as packed index triples");
+bool any_index_outside(const gfx3d_face* faces, uint32_t count, uint32_t n) {
+    if (n == 0) return count > 0;
+    uint32_t j = 0;
+    bool outside = false;
+#if defined(__SSE2__)
+    // Unsigned x >= n as signed (x - 2^31) > (n - 1 - 2^31).
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i last = _mm_set1_epi32(static_cast<int32_t>((n - 1) ^ 0x80000000u));
+    __m128i any = _mm_setzero_si128();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(faces);
+    for (; j + 4 <= count; j += 4) {
+        for (int k = 0; k < 3; k++) {
+            const __m128i v = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(bytes + size_t{j} * sizeof(gfx3d_face) + 16 * k));
+            any = _mm_or_si128(any, _mm_cmpgt_epi32(_mm_xor_si128(v, bias), last));
+        }
+    }
+    outside = _mm_movemask_epi8(any) != 0;
+#endif
+    for (; j < count; j++) outside |= (faces[j].a >= n) | (faces[j].b >= n) | (faces[j].c >= n);
+    return outside;
+}
+
+// The front faces of faces[0..count-1] (tv: the n transformed vertices), in face order: for each
+// face, put(length, face, ia, ib, ic) writes entry `length` of the caller's list, which the face
+// keeps only if it is a front face; returns how many are kept. With Checked, a face is dropped
+// when an index lies outside the mesh (its test then reads vertex 0 instead); without, every
+// index must lie inside. No branch per face: which faces are culled depends on the data and
+// would be mispredicted.
+template <bool Checked, class Put>
+uint32_t front_faces(const gfx3d_tvertex* tv, uint32_t n, const gfx3d_face* faces, uint32_t count,
+                     Put& put) {
+    uint32_t length = 0;
+    for (uint32_t j = 0; j < count; j++) {
+        const gfx3d_face f = faces[j];
+        bool inside = true;
+        uint32_t ia = f.a, ib = f.b, ic = f.c;
+        if constexpr (Checked) {
+            inside = (f.a < n) & (f.b < n) & (f.c < n);
+            ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
+        }
+        put(length, f, ia, ib, ic);
+        length += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
+    }
+    return length;
+}
+
+// The same, with the index checks only when some index of the faces lies outside the mesh
+// (found by one pass over them).
+template <class Put>
+uint32_t front_faces(const gfx3d_tvertex* tv, uint32_t n, const gfx3d_face* faces, uint32_t count,
+                     Put&& put) {
+    return any_index_outside(faces, count, n) ? front_faces<true>(tv, n, faces, count, put)
+                                              : front_faces<false>(tv, n, faces, count, put);
+}
+
 // Faces in stored order. Each vertex is mapped to the screen once, not once per face that
-// uses it. Then a block of faces at a time, copies of the block's drawable faces are listed first
-// and drawn after: the listing has no branch per face, since which faces are culled is
-// data-dependent and would be mispredicted. A face is dropped when it faces away or when an
-// index lies outside the mesh (its test then reads vertex 0 instead).
+// uses it. Then a block of faces at a time, copies of the block's front faces are listed first
+// (front_faces) and drawn after.
 template <attrs A>
 void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const paint& p) {
     const gfx3d_tvertex* tv = mesh.transformed_vertices;
@@ -91,14 +148,10 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
     gfx3d_face front[kBlock];
     for (uint32_t first = 0; first < mesh.face_count; first += kBlock) {
         const uint32_t end = first + std::min(mesh.face_count - first, kBlock);
-        uint32_t count = 0;
-        for (uint32_t j = first; j < end; j++) {
-            const gfx3d_face& f = mesh.faces[j];
-            const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
-            const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
-            front[count] = f;
-            count += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
-        }
+        auto put = [&](uint32_t k, const gfx3d_face& f, uint32_t, uint32_t, uint32_t) {
+            front[k] = f;
+        };
+        const uint32_t count = front_faces<true>(tv, n, mesh.faces + first, end - first, put);
         for (uint32_t k = 0; k < count; k++) {
             const gfx3d_face& f = front[k];
             walk_front_face<A>(dest, zbuffer, corner_at(tv[f.a], pos[f.a]),
@@ -265,66 +318,18 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
     }
 }
 
-// Lists the front faces of faces[0..count-1] with the bands their corners lie in, in face
-// order, into list; returns how many. With Checked, a face is dropped when an index lies outside
-// the mesh (its test then reads vertex 0 instead); without, every index must lie inside.
-template <bool Checked>
-uint32_t list_front_faces(const shared_mesh* s, const gfx3d_face* faces, uint32_t count,
-                          listed_face* list) {
-    const uint32_t n = s->call.vertex_count;
-    const gfx3d_tvertex* tv = s->tv;
-    const band_bits* band_of = s->band_of;
-    uint32_t length = 0;
-    for (uint32_t j = 0; j < count; j++) {
-        const gfx3d_face f = faces[j];
-        bool inside = true;
-        uint32_t ia = f.a, ib = f.b, ic = f.c;
-        if constexpr (Checked) {
-            inside = (f.a < n) & (f.b < n) & (f.c < n);
-            ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
-        }
-        list[length] = {f, static_cast<band_bits>(band_of[ia] | band_of[ib] | band_of[ic])};
-        length += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
-    }
-    return length;
-}
-
-// Whether an index of faces[0..count-1] lies at or past n. Where the processor has SSE2, four
-// faces (three 16-byte blocks) at a time.
-static_assert(sizeof(gfx3d_face) == 12, "faces are read as packed index triples");
-bool any_index_outside(const gfx3d_face* faces, uint32_t count, uint32_t n) {
-    if (n == 0) return count > 0;
-    uint32_t j = 0;
-    bool outside = false;
-#if defined(__SSE2__)
-    // Unsigned x >= n as signed (x - 2^31) > (n - 1 - 2^31).
-    const __m128i bias = _mm_set1_epi32(INT32_MIN);
-    const __m128i last = _mm_set1_epi32(static_cast<int32_t>((n - 1) ^ 0x80000000u));
-    __m128i any = _mm_setzero_si128();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(faces);
-    for (; j + 4 <= count; j += 4) {
-        for (int k = 0; k < 3; k++) {
-            const __m128i v = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(bytes + size_t{j} * sizeof(gfx3d_face) + 16 * k));
-            any = _mm_or_si128(any, _mm_cmpgt_epi32(_mm_xor_si128(v, bias), last));
-        }
-    }
-    outside = _mm_movemask_epi8(any) != 0;
-#endif
-    for (; j < count; j++) outside |= (faces[j].a >= n) | (faces[j].b >= n) | (faces[j].c >= n);
-    return outside;
-}
-
-// Lists the front faces of face unit `unit`. A unit whose indices all lie inside the mesh (the
-// usual case, found by one pass over them) is listed without checking each face.
+// Lists the front faces of face unit `unit` with the bands their corners lie in.
 void list_faces(shared_mesh* s, uint32_t unit) {
     const uint32_t first = unit * kFaceUnit;
     const uint32_t count = std::min(kFaceUnit, s->call.face_count - first);
     const gfx3d_face* faces = s->call.faces + first;
     listed_face* list = s->lists + size_t{unit} * kFaceUnit;
-    s->list_lengths[unit] = !any_index_outside(faces, count, s->call.vertex_count)
-                                ? list_front_faces<false>(s, faces, count, list)
-                                : list_front_faces<true>(s, faces, count, list);
+    const band_bits* band_of = s->band_of;
+    s->list_lengths[unit] = front_faces(
+        s->tv, s->call.vertex_count, faces, count,
+        [&](uint32_t k, const gfx3d_face& f, uint32_t ia, uint32_t ib, uint32_t ic) {
+            list[k] = {f, static_cast<band_bits>(band_of[ia] | band_of[ib] | band_of[ic])};
+        });
 }
 
 // Draws the mesh from shared preparation; false when this band is to prepare it alone.
