@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "frame.h"
-#include <marzipan/gfx.h>
 #include "plasma.h"
+#include <marzipan/gfx.h>
 
 namespace {
 constexpr uint32_t kTicks = 123457;  // an arbitrary mid-run tick count
@@ -157,6 +158,51 @@ BENCHMARK(BM_demo_frame)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
+    ->Iterations(kCycleFrames)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Every frame of one cycle drawn twice, on the calling thread alone and with a pool of two
+// bands, one right after the other (in turns, which goes first), so that the two thread counts
+// are timed on the same frame at nearly the same moment: a machine whose speed drifts from
+// second to second, as shared ones do, moves both alike. As in the demo, where the frames are
+// paced by the display, the pool's worker has gone to sleep by the time its frame starts.
+// Reports the wall time of each and their ratio.
+void BM_demo_frame_pairs(benchmark::State& state) {
+    const bool assets = load_assets_once();
+    gfx_bands* pool = gfx_bands_create(2);
+    demo_timeline timeline;
+    uint32_t ticks = 0;
+    demo_draw(pixels, demo_advance(&timeline), ticks, pool);  // the split settles on a frame
+    double one = 0.0, two = 0.0;
+    bool pool_first = false;
+    for (auto _ : state) {
+        const demo_frame_info info = demo_advance(&timeline);
+        ticks += 16;
+        auto timed = [&](gfx_bands* bands) {
+            const auto t0 = std::chrono::steady_clock::now();
+            demo_draw(pixels, info, ticks, bands);
+            benchmark::ClobberMemory();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        if (pool_first) {
+            two += timed(pool);
+            one += timed(nullptr);
+        } else {
+            one += timed(nullptr);
+            two += timed(pool);
+        }
+        pool_first = !pool_first;
+    }
+    gfx_bands_destroy(pool);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["one_thread_us"] = one * 1e6 / frames;
+    state.counters["two_threads_us"] = two * 1e6 / frames;
+    state.counters["two_vs_one"] = two / one;
+    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
+}
+BENCHMARK(BM_demo_frame_pairs)
+    ->Name("frame/demo_frame_pairs")
     ->Iterations(kCycleFrames)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
