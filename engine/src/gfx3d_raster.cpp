@@ -269,7 +269,7 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     s->pos = carve<screen_pos>(at, n);
     s->band_of = carve<band_bits>(at, n);
     s->outcodes = carve<uint8_t>(at, size_t{n} * bands);
-    s->bands = static_cast<uint32_t>(gfx_band_current().count);
+    s->bands = bands;
     for (uint32_t k = 0; k <= s->bands; k++) s->first_rows[k] = gfx_band_detail::run_first_row(k);
     s->boxes = carve<int32_t>(at, vertex_units * 4);
     s->lists = carve<listed_face>(at, size_t{face_units} * kFaceUnit);
