@@ -46,13 +46,22 @@ void publish(shared_call* call, bool usable);
 // allocated. Safe to call from every band at once.
 void* run_allocate(size_t bytes);
 
-// Claims units of `phase` one at a time and runs work(unit) on each; then waits until all
-// `units` are finished, by whichever band. Each band starts on its own share of the units, in
-// order, and then helps with the others' shares: neighbouring units (a mesh's neighbouring
-// vertices, and the faces that use them) stay on one core, whose cache holds them, instead of
-// alternating between the cores.
+// Claims units of `phase` one at a time and runs work(unit) on each, until none is left to
+// claim. Each band starts on its own share of the units, in order, and then helps with the
+// others' shares: neighbouring units (a mesh's neighbouring vertices, and the faces that use
+// them) stay on one core, whose cache holds them, instead of alternating between the cores.
 template <class Work>
-void share_units(shared_call* call, int phase, uint32_t units, Work&& work);
+void claim_units(shared_call* call, int phase, uint32_t units, Work&& work);
+
+// Waits until all `units` of `phase` are finished, by whichever band.
+inline void wait_for_units(shared_call* call, int phase, uint32_t units);
+
+// Both: the units of `phase`, all finished on return.
+template <class Work>
+void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
+    claim_units(call, phase, units, work);
+    wait_for_units(call, phase, units);
+}
 
 // Waits until counter reaches at least target (spinning briefly, then sleeping).
 void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target);
@@ -65,17 +74,18 @@ inline uint32_t share_start(uint32_t units, uint32_t share, uint32_t shares) {
     return static_cast<uint32_t>(uint64_t{units} * share / shares);
 }
 
+inline uint32_t share_size(uint32_t units, uint32_t share, uint32_t shares) {
+    return share_start(units, share + 1, shares) - share_start(units, share, shares);
+}
+
 template <class Work>
-void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
+void claim_units(shared_call* call, int phase, uint32_t units, Work&& work) {
     const gfx_band band = gfx_band_current();
     const uint32_t shares = static_cast<uint32_t>(band.count);
-    auto share_size = [&](uint32_t share) {
-        return share_start(units, share + 1, shares) - share_start(units, share, shares);
-    };
     for (uint32_t k = 0; k < shares; k++) {
         const uint32_t share = (static_cast<uint32_t>(band.index) + k) % shares;
         const uint32_t first = share_start(units, share, shares);
-        const uint32_t size = share_size(share);
+        const uint32_t size = share_size(units, share, shares);
         share_counters& c = call->shares[share];
         for (;;) {
             const uint32_t claimed = c.next[phase].fetch_add(1, std::memory_order_relaxed);
@@ -85,8 +95,12 @@ void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
                 c.done[phase].notify_all();
         }
     }
+}
+
+inline void wait_for_units(shared_call* call, int phase, uint32_t units) {
+    const uint32_t shares = static_cast<uint32_t>(gfx_band_current().count);
     for (uint32_t share = 0; share < shares; share++)
-        wait_until_reached(call->shares[share].done[phase], share_size(share));
+        wait_until_reached(call->shares[share].done[phase], share_size(units, share, shares));
 }
 
 }  // namespace gfx_band_detail

@@ -235,6 +235,7 @@ struct shared_mesh {
     int32_t first_rows[GFX_BANDS_MAX + 1];
     uint32_t bands;
     int32_t* boxes;          // per vertex unit: lowest and highest column and row
+    band_bits* unit_bands;   // per vertex unit: the bands its vertices lie in
     listed_face* lists;      // per face unit, up to kFaceUnit faces
     uint32_t* list_lengths;  // per face unit
 };
@@ -256,6 +257,7 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
                          rounded(n * sizeof(screen_pos)) + rounded(n * sizeof(band_bits)) +
                          rounded(size_t{n} * bands) + rounded(vertex_units * 4 * sizeof(int32_t)) +
+                         rounded(vertex_units * sizeof(band_bits)) +
                          rounded(size_t{face_units} * kFaceUnit * sizeof(listed_face)) +
                          rounded(face_units * sizeof(uint32_t));
     auto* at = static_cast<unsigned char*>(gfx_band_detail::run_allocate(bytes));
@@ -272,6 +274,7 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     s->bands = bands;
     for (uint32_t k = 0; k <= s->bands; k++) s->first_rows[k] = gfx_band_detail::run_first_row(k);
     s->boxes = carve<int32_t>(at, vertex_units * 4);
+    s->unit_bands = carve<band_bits>(at, vertex_units);
     s->lists = carve<listed_face>(at, size_t{face_units} * kFaceUnit);
     s->list_lengths = carve<uint32_t>(at, face_units);
     return s;
@@ -306,6 +309,9 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
         for (uint32_t i = 0; i < count; i++)
             band_of[i] = static_cast<band_bits>(band_of[i] << (pos[i].row >= first_row));
     }
+    band_bits unit_bands = 0;
+    for (uint32_t i = 0; i < count; i++) unit_bands |= band_of[i];
+    s->unit_bands[unit] = unit_bands;
     // Each band's outcodes: the frame's columns, the band's rows.
     using namespace gfx3d_detail;
     for (uint32_t k = 0; k < s->bands; k++) {
@@ -349,7 +355,10 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
 
     share_units(shared, 0, s->vertex_units,
                 [&](uint32_t unit) { prepare_vertices(s, unit, transform); });
-    share_units(shared, 1, s->face_units, [&](uint32_t unit) { list_faces(s, unit); });
+    // A band helps to list the faces whatever rows the mesh reaches, since it is here first
+    // while the others are still drawing; but it waits for the list only if some face can
+    // reach it.
+    claim_units(shared, 1, s->face_units, [&](uint32_t unit) { list_faces(s, unit); });
 
     if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer)) {
         int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
@@ -363,9 +372,14 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
         mark_written(d, col_lo, col_hi, row_lo, row_hi, p.first_row, p.end_row);
     }
 
+    const uint32_t band = static_cast<uint32_t>(gfx_band_current().index);
+    band_bits mesh_bands = 0;
+    for (uint32_t u = 0; u < s->vertex_units; u++) mesh_bands |= s->unit_bands[u];
+    if (!reaches(mesh_bands, band)) return true;  // every vertex lies above or below the band
+    wait_for_units(shared, 1, s->face_units);
+
     const gfx3d_tvertex* tv = s->tv;
     const screen_pos* pos = s->pos;
-    const uint32_t band = static_cast<uint32_t>(gfx_band_current().index);
     const uint8_t* outcodes = s->outcodes + size_t{band} * s->call.vertex_count;
     auto corner = [&](uint32_t i) {
         return gfx3d_detail::screen_corner{pos[i].col, pos[i].row, outcodes[i], &tv[i]};
