@@ -165,10 +165,14 @@ BENCHMARK(BM_demo_frame)
 // Every frame of one cycle drawn twice, on the calling thread alone and with a pool of two
 // bands, one right after the other (in turns, which goes first), so that the two thread counts
 // are timed on the same frame at nearly the same moment: a machine whose speed drifts from
-// second to second, as shared ones do, moves both alike. As in the demo, where the frames are
-// paced by the display, the pool's worker has gone to sleep by the time its frame starts.
+// second to second, as shared ones do, moves both alike. With awake:0, as in the demo, where
+// the frames are paced by the display, the pool's worker has gone to sleep by the time its frame
+// starts. With awake:1 each timed draw follows an untimed draw of the same frame with the same
+// thread count, so that the worker is still spinning, as when frames follow each other without
+// a pause, and both thread counts find the frame's data equally warm in the caches.
 // Reports the wall time of each and their ratio.
 void BM_demo_frame_pairs(benchmark::State& state) {
+    const bool awake = state.range(0) != 0;
     const bool assets = load_assets_once();
     gfx_bands* pool = gfx_bands_create(2);
     demo_timeline timeline;
@@ -180,6 +184,7 @@ void BM_demo_frame_pairs(benchmark::State& state) {
         const demo_frame_info info = demo_advance(&timeline);
         ticks += 16;
         auto timed = [&](gfx_bands* bands) {
+            if (awake) demo_draw(pixels, info, ticks, bands);
             const auto t0 = std::chrono::steady_clock::now();
             demo_draw(pixels, info, ticks, bands);
             benchmark::ClobberMemory();
@@ -203,6 +208,9 @@ void BM_demo_frame_pairs(benchmark::State& state) {
 }
 BENCHMARK(BM_demo_frame_pairs)
     ->Name("frame/demo_frame_pairs")
+    ->ArgName("awake")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(kCycleFrames)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
