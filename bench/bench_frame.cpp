@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "frame.h"
@@ -212,6 +213,54 @@ BENCHMARK(BM_demo_frame_pairs)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(kCycleFrames)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Frames at the display's pace, as in the demo: each draw starts on a beat of `beat_us`
+// microseconds after a sleep, so that the pool's worker has gone to sleep before every frame.
+// The frame is drawn with two threads on the first beat of each pair and on one thread on the
+// second, so that the pool runs at a steady pace (one frame every two beats, 60 a second with
+// the default beat); the one-thread draw finds the frame's data warm in the caches, which
+// favours it. Every fourth frame of the cycle, to keep the run short. Reports the wall time of
+// each and their ratio.
+void BM_demo_frame_paced(benchmark::State& state) {
+    const std::chrono::microseconds beat(state.range(0));
+    const bool assets = load_assets_once();
+    gfx_bands* pool = gfx_bands_create(2);
+    demo_timeline timeline;
+    uint32_t ticks = 0;
+    demo_draw(pixels, demo_advance(&timeline), ticks, pool);  // the split settles on a frame
+    double one = 0.0, two = 0.0;
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        demo_frame_info info{};
+        for (int k = 0; k < 4; k++) {
+            info = demo_advance(&timeline);
+            ticks += 16;
+        }
+        auto timed = [&](gfx_bands* bands) {
+            next += beat;
+            std::this_thread::sleep_until(next);
+            const auto t0 = std::chrono::steady_clock::now();
+            demo_draw(pixels, info, ticks, bands);
+            benchmark::ClobberMemory();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        two += timed(pool);
+        one += timed(nullptr);
+    }
+    gfx_bands_destroy(pool);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["one_thread_us"] = one * 1e6 / frames;
+    state.counters["two_threads_us"] = two * 1e6 / frames;
+    state.counters["two_vs_one"] = two / one;
+    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
+}
+BENCHMARK(BM_demo_frame_paced)
+    ->Name("frame/demo_frame_paced")
+    ->ArgName("beat_us")
+    ->Arg(8333)
+    ->Iterations(kCycleFrames / 4)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
