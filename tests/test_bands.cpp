@@ -3,6 +3,7 @@
 // on one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -139,6 +140,36 @@ TEST(BandPool, SyncLetsEveryBandSeeWhatAllWroteBefore) {
         });
     }
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Idle workers sleep until shortly before a run of a steadily paced pool is due. Every band of
+// every run still runs, each on a thread of its own, whether the run comes at the pace, early,
+// late, or after a pause longer than any pace.
+TEST(BandPool, WorkersWakeForRunsOnPaceEarlyLateAndAfterAPause) {
+    Pool pool = make_pool(3);
+    auto run_on_distinct_threads = [&](const char* when) {
+        std::mutex m;
+        std::vector<std::thread::id> threads;
+        gfx_bands_draw(pool.get(), [&](const gfx_band&) {
+            std::lock_guard<std::mutex> lock(m);
+            threads.push_back(std::this_thread::get_id());
+        });
+        std::sort(threads.begin(), threads.end());
+        EXPECT_EQ(threads.size(), 3u) << when;
+        EXPECT_EQ(std::unique(threads.begin(), threads.end()), threads.end()) << when;
+    };
+    using std::chrono::milliseconds;
+    for (int run = 0; run < 10; run++) {
+        run_on_distinct_threads("on a 3 ms pace");
+        std::this_thread::sleep_for(milliseconds(3));
+    }
+    run_on_distinct_threads("early, right after the last run");
+    std::this_thread::sleep_for(milliseconds(3));
+    run_on_distinct_threads("on the pace again");
+    std::this_thread::sleep_for(milliseconds(12));
+    run_on_distinct_threads("late, after the workers gave up waiting");
+    std::this_thread::sleep_for(milliseconds(150));
+    run_on_distinct_threads("after a pause longer than any pace");
 }
 
 TEST(BandPool, NestedDrawRunsOnceInTheCallersBand) {

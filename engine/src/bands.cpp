@@ -13,6 +13,7 @@
 #else
 #define GFX_BANDS_THREADS 1
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -118,6 +119,9 @@ struct gfx_bands {
 #if GFX_BANDS_THREADS
     std::atomic<uint32_t> run{0};    // advanced to start a run (or to stop the workers)
     clock_type::time_point started;  // when the current run started
+    clock_type::duration period{};   // from the start of the run before it
+    std::mutex sleep_mutex;          // with `wake`: where idle workers sleep
+    std::condition_variable wake;    // told when `run` advances
     std::atomic<int> busy{0};        // worker bands still drawing
     std::atomic<bool> quit{false};
     std::atomic<int> arrived{0};      // bands waiting in gfx_band_sync
@@ -185,27 +189,103 @@ inline void cpu_relax() {
 #endif
 }
 
-// Spins briefly (a frame's bands start and end close together), then sleeps in the kernel.
+// A frame's bands start and end close together, so a wait first spins this long.
+constexpr std::chrono::microseconds kSpin{50};
+
+// Spins until done() or the deadline; whether done.
+template <class Done>
+bool spin_until(Done done, clock_type::time_point deadline) {
+    for (int i = 1;; i++) {
+        if (done()) return true;
+        cpu_relax();
+        if (i % 64 == 0 && clock_type::now() > deadline) return done();
+    }
+}
+
+// Spins briefly, then sleeps in the kernel.
 template <class T>
 T wait_while_equal(std::atomic<T>& a, T old) {
-    constexpr double kSpinSeconds = 50e-6;
-    const clock_type::time_point t0 = clock_type::now();
-    for (int i = 1;; i++) {
-        const T now = a.load(std::memory_order_acquire);
-        if (now != old) return now;
-        cpu_relax();
-        if (i % 64 == 0 && seconds_since(t0) > kSpinSeconds) break;
+    auto changed = [&] { return a.load(std::memory_order_acquire) != old; };
+    if (!spin_until(changed, clock_type::now() + kSpin)) {
+        while (!changed()) a.wait(old, std::memory_order_acquire);
     }
-    T now;
-    while ((now = a.load(std::memory_order_acquire)) == old) a.wait(old, std::memory_order_acquire);
-    return now;
+    return a.load(std::memory_order_acquire);
+}
+
+// A pool drawn at a steady pace (the demo's frames follow the display) finds its workers asleep
+// at every run, and waking a sleeping thread takes from tens of microseconds to over a
+// millisecond (on a virtual machine whose idle cores the host puts to sleep), during which its
+// band has not started. So an idle worker sleeps only until shortly before the next run is due,
+// one period after the last one started, and spins from there until shortly after it is due;
+// then it sleeps until told. How early it wakes and how long it spins follow what it has seen
+// lately (each the largest of the recent values, fading by a tenth at each new one): how much
+// earlier or later than due the runs have started, since the caller's own wake from its frame
+// wait varies as well, and how late its timed wakes have come. Runs further apart than
+// kSlowestPace get no such wake.
+constexpr std::chrono::microseconds kWakeMargin{150};
+constexpr std::chrono::microseconds kLongestSpin{4000};
+constexpr std::chrono::milliseconds kSlowestPace{100};
+
+// The largest of the recent values, fading by a tenth at each new one.
+void fading_max(clock_type::duration& m, clock_type::duration value) {
+    m = std::min<clock_type::duration>(std::max<clock_type::duration>(value, m * 9 / 10),
+                                       kLongestSpin);
+}
+
+struct wake_pace {
+    clock_type::time_point due{};  // when the next run is expected; the epoch when not known
+    clock_type::duration early{}, late{};  // of the runs' starts against due
+    clock_type::duration lateness{};       // of the timed wakes
+    void learn(clock_type::time_point started) {
+        if (due == clock_type::time_point{}) return;
+        if (started < due)
+            fading_max(early, due - started);
+        else
+            fading_max(late, started - due);
+    }
+};
+
+// Waits until the run count moves past `seen` and returns it.
+uint32_t wait_for_run(gfx_bands* p, uint32_t seen, wake_pace& pace) {
+    auto started = [&] { return p->run.load(std::memory_order_acquire) != seen; };
+    if (!spin_until(started, clock_type::now() + kSpin)) {
+        bool done = false;
+        if (pace.due != clock_type::time_point{}) {
+            const clock_type::time_point wake_at =
+                pace.due - pace.early - pace.lateness - kWakeMargin;
+            if (clock_type::now() < wake_at) {
+                std::unique_lock<std::mutex> lock(p->sleep_mutex);
+                done = p->wake.wait_until(lock, wake_at, started);
+                if (!done) fading_max(pace.lateness, clock_type::now() - wake_at);
+            }
+            if (!done) done = spin_until(started, pace.due + pace.late + kWakeMargin);
+        }
+        if (!done) {
+            std::unique_lock<std::mutex> lock(p->sleep_mutex);
+            p->wake.wait(lock, started);
+        }
+    }
+    return p->run.load(std::memory_order_acquire);
+}
+
+// Advances the run count and wakes the workers that sleep.
+void start_run(gfx_bands* p) {
+    p->run.fetch_add(1, std::memory_order_release);
+    // A worker tests the count under the lock before it sleeps: taking the lock here orders
+    // this change before that test or after the worker is asleep, so the wake is never lost.
+    { std::lock_guard<std::mutex> lock(p->sleep_mutex); }
+    p->wake.notify_all();
 }
 
 void worker_loop(gfx_bands* p, int k) {
     uint32_t seen = 0;
+    wake_pace pace;
     for (;;) {
-        seen = wait_while_equal(p->run, seen);
+        seen = wait_for_run(p, seen, pace);
         if (p->quit.load(std::memory_order_acquire)) return;
+        // Read before the band ends: the next run may overwrite them after that.
+        pace.learn(p->started);
+        pace.due = p->period <= kSlowestPace ? p->started + p->period : clock_type::time_point{};
         draw_band(p, k);
         if (p->busy.fetch_sub(1, std::memory_order_acq_rel) == 1) p->busy.notify_one();
     }
@@ -239,8 +319,7 @@ void gfx_bands_destroy(gfx_bands* pool) {
     if (!pool) return;
 #if GFX_BANDS_THREADS
     pool->quit.store(true, std::memory_order_release);
-    pool->run.fetch_add(1, std::memory_order_release);
-    pool->run.notify_all();
+    start_run(pool);
     for (int k = 0; k < pool->count - 1; k++) pool->workers[k].join();
 #endif
     delete pool;
@@ -279,9 +358,10 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
     pool->draw = draw;
     pool->user = user;
     pool->busy.store(pool->count - 1, std::memory_order_relaxed);
-    pool->started = clock_type::now();
-    pool->run.fetch_add(1, std::memory_order_release);
-    pool->run.notify_all();
+    const clock_type::time_point now = clock_type::now();
+    pool->period = now - pool->started;  // the first run's is from the epoch: no pace yet
+    pool->started = now;
+    start_run(pool);
     draw_band(pool, 0);
     for (int left; (left = pool->busy.load(std::memory_order_acquire)) != 0;)
         wait_while_equal(pool->busy, left);
