@@ -220,8 +220,9 @@ T wait_while_equal(std::atomic<T>& a, T old) {
 // then it sleeps until told. How early it wakes and how long it spins follow what it has seen
 // lately (each the largest of the recent values, fading by a tenth at each new one): how much
 // earlier or later than due the runs have started, since the caller's own wake from its frame
-// wait varies as well, and how late its timed wakes have come. Runs further apart than
-// kSlowestPace get no such wake.
+// wait varies as well, and how late its timed wakes have come. A start further than
+// kLongestSpin from due is a change of pace (or a pause), not a stray, and is not learnt. Runs
+// further apart than kSlowestPace get no such wake.
 constexpr std::chrono::microseconds kWakeMargin{150};
 constexpr std::chrono::microseconds kLongestSpin{4000};
 constexpr std::chrono::milliseconds kSlowestPace{100};
@@ -238,9 +239,9 @@ struct wake_pace {
     clock_type::duration lateness{};       // of the timed wakes
     void learn(clock_type::time_point started) {
         if (due == clock_type::time_point{}) return;
-        if (started < due)
+        if (started < due && due - started <= kLongestSpin)
             fading_max(early, due - started);
-        else
+        else if (started >= due && started - due <= kLongestSpin)
             fading_max(late, started - due);
     }
 };
