@@ -163,6 +163,37 @@ BENCHMARK(BM_demo_frame)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+// One draw of a frame with `bands` (null: on the calling thread alone), in wall seconds.
+double timed_draw(const demo_frame_info& info, uint32_t ticks, gfx_bands* bands) {
+    const auto t0 = std::chrono::steady_clock::now();
+    demo_draw(pixels, info, ticks, bands);
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The counters of a run that drew each frame on one thread (one: seconds in all) and with two
+// (two).
+void report_pair(benchmark::State& state, double one, double two, bool assets) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["one_thread_us"] = one * 1e6 / frames;
+    state.counters["two_threads_us"] = two * 1e6 / frames;
+    state.counters["two_vs_one"] = two / one;
+    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
+}
+
+// What the paired runs start from: the assets, a pool of two bands and the timeline, with one
+// frame drawn so that the split settles.
+struct paired_run {
+    bool assets = load_assets_once();
+    gfx_bands* pool = gfx_bands_create(2);
+    demo_timeline timeline;
+    uint32_t ticks = 0;
+    paired_run() { demo_draw(pixels, demo_advance(&timeline), ticks, pool); }
+    ~paired_run() { gfx_bands_destroy(pool); }
+    paired_run(const paired_run&) = delete;
+    paired_run& operator=(const paired_run&) = delete;
+};
+
 // Every frame of one cycle drawn twice, on the calling thread alone and with a pool of two
 // bands, one right after the other (in turns, which goes first), so that the two thread counts
 // are timed on the same frame at nearly the same moment: a machine whose speed drifts from
@@ -174,38 +205,26 @@ BENCHMARK(BM_demo_frame)
 // Reports the wall time of each and their ratio.
 void BM_demo_frame_pairs(benchmark::State& state) {
     const bool awake = state.range(0) != 0;
-    const bool assets = load_assets_once();
-    gfx_bands* pool = gfx_bands_create(2);
-    demo_timeline timeline;
-    uint32_t ticks = 0;
-    demo_draw(pixels, demo_advance(&timeline), ticks, pool);  // the split settles on a frame
+    paired_run run;
     double one = 0.0, two = 0.0;
     bool pool_first = false;
     for (auto _ : state) {
-        const demo_frame_info info = demo_advance(&timeline);
-        ticks += 16;
+        const demo_frame_info info = demo_advance(&run.timeline);
+        run.ticks += 16;
         auto timed = [&](gfx_bands* bands) {
-            if (awake) demo_draw(pixels, info, ticks, bands);
-            const auto t0 = std::chrono::steady_clock::now();
-            demo_draw(pixels, info, ticks, bands);
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (awake) demo_draw(pixels, info, run.ticks, bands);
+            return timed_draw(info, run.ticks, bands);
         };
         if (pool_first) {
-            two += timed(pool);
+            two += timed(run.pool);
             one += timed(nullptr);
         } else {
             one += timed(nullptr);
-            two += timed(pool);
+            two += timed(run.pool);
         }
         pool_first = !pool_first;
     }
-    gfx_bands_destroy(pool);
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["one_thread_us"] = one * 1e6 / frames;
-    state.counters["two_threads_us"] = two * 1e6 / frames;
-    state.counters["two_vs_one"] = two / one;
-    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
+    report_pair(state, one, two, run.assets);
 }
 BENCHMARK(BM_demo_frame_pairs)
     ->Name("frame/demo_frame_pairs")
@@ -225,36 +244,24 @@ BENCHMARK(BM_demo_frame_pairs)
 // each and their ratio.
 void BM_demo_frame_paced(benchmark::State& state) {
     const std::chrono::microseconds beat(state.range(0));
-    const bool assets = load_assets_once();
-    gfx_bands* pool = gfx_bands_create(2);
-    demo_timeline timeline;
-    uint32_t ticks = 0;
-    demo_draw(pixels, demo_advance(&timeline), ticks, pool);  // the split settles on a frame
+    paired_run run;
     double one = 0.0, two = 0.0;
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
         demo_frame_info info{};
         for (int k = 0; k < 4; k++) {
-            info = demo_advance(&timeline);
-            ticks += 16;
+            info = demo_advance(&run.timeline);
+            run.ticks += 16;
         }
         auto timed = [&](gfx_bands* bands) {
             next += beat;
             std::this_thread::sleep_until(next);
-            const auto t0 = std::chrono::steady_clock::now();
-            demo_draw(pixels, info, ticks, bands);
-            benchmark::ClobberMemory();
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return timed_draw(info, run.ticks, bands);
         };
-        two += timed(pool);
+        two += timed(run.pool);
         one += timed(nullptr);
     }
-    gfx_bands_destroy(pool);
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["one_thread_us"] = one * 1e6 / frames;
-    state.counters["two_threads_us"] = two * 1e6 / frames;
-    state.counters["two_vs_one"] = two / one;
-    state.SetLabel(assets ? "with assets" : "no assets: plasma only");
+    report_pair(state, one, two, run.assets);
 }
 BENCHMARK(BM_demo_frame_paced)
     ->Name("frame/demo_frame_paced")
