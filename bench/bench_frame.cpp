@@ -197,12 +197,12 @@ struct paired_run {
 // Every frame of one cycle drawn twice, on the calling thread alone and with a pool of two
 // bands, one right after the other (in turns, which goes first), so that the two thread counts
 // are timed on the same frame at nearly the same moment: a machine whose speed drifts from
-// second to second, as shared ones do, moves both alike. With awake:0 the pool's worker has
-// gone to sleep, a little over its spin before each of its frames (demo_frame_paced has it
-// sleep for most of a frame, as in the demo). With awake:1 each timed draw follows an untimed draw of the same frame with the same
-// thread count, so that the worker is still spinning, as when frames follow each other without
-// a pause, and both thread counts find the frame's data equally warm in the caches.
-// Reports the wall time of each and their ratio.
+// second to second, as shared ones do, moves both alike. With awake:0 the pool's worker has gone
+// to sleep, a little over its spin before each of its frames (demo_frame_paced has it sleep for
+// most of a frame, as in the demo). With awake:1 each timed draw follows an untimed draw of the
+// same frame with the same thread count, so that the worker is still spinning, as when frames
+// follow each other without a pause, and both thread counts find the frame's data equally warm
+// in the caches. Reports the wall time of each and their ratio.
 void BM_demo_frame_pairs(benchmark::State& state) {
     const bool awake = state.range(0) != 0;
     paired_run run;

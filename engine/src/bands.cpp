@@ -239,10 +239,9 @@ struct wake_pace {
     clock_type::duration lateness{};       // of the timed wakes
     void learn(clock_type::time_point started) {
         if (due == clock_type::time_point{}) return;
-        if (started < due && due - started <= kLongestSpin)
-            fading_max(early, due - started);
-        else if (started >= due && started - due <= kLongestSpin)
-            fading_max(late, started - due);
+        const bool is_early = started < due;
+        const clock_type::duration off = is_early ? due - started : started - due;
+        if (off <= kLongestSpin) fading_max(is_early ? early : late, off);
     }
 };
 
