@@ -177,6 +177,9 @@ TEST_F(DemoWindow, ShowsPlasmaScaledThreeTimes) {
 TEST_F(DemoWindow, EscapeEndsWithStatusZero) {
     // Run where the build put its assets, so the full start-up path is exercised when they exist.
     ASSERT_NE(start_demo(BUILD_DIR), 0ul);
+    // A key pressed before the first picture may go to the window SDL replaces while it sets up
+    // its renderer, and be lost with it.
+    wait_for_picture();
     const std::string display = "DISPLAY=" + x_.display;
     const child_result key = run_child({XDOTOOL, "key", "Escape"}, {display}, ".", 10000);
     ASSERT_EQ(key.status, 0) << key.err;
@@ -185,6 +188,7 @@ TEST_F(DemoWindow, EscapeEndsWithStatusZero) {
 
 TEST_F(DemoWindow, OtherKeysDoNotEndIt) {
     ASSERT_NE(start_demo(), 0ul);
+    wait_for_picture();  // so that the keys reach the window that stays
     const std::string display = "DISPLAY=" + x_.display;
     ASSERT_EQ(run_child({XDOTOOL, "key", "space", "Return", "q"}, {display}, ".", 10000).status, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
