@@ -237,27 +237,28 @@ BENCHMARK(BM_demo_frame_pairs)
 
 // Frames at the display's pace, as in the demo: each draw starts on a beat of `beat_us`
 // microseconds after a sleep, so that the pool's worker has gone to sleep before every frame.
-// The frame is drawn with two threads on the first beat of each pair and on one thread on the
-// second, so that the pool runs at a steady pace (one frame every two beats, 60 a second with
-// the default beat); the one-thread draw finds the frame's data warm in the caches, which
-// favours it. Every fourth frame of the cycle, to keep the run short. Reports the wall time of
-// each and their ratio.
+// The beats take turns: with two threads on the first of each pair, so that the pool runs at a
+// steady pace (one frame every two beats, 60 a second with the default beat), and on one thread
+// on the second. Each beat draws a new frame once, two after the one before, as the demo draws
+// its frames: both thread counts find in the caches what the frame before left there (drawing
+// the same frame twice would give the second draw its data warm). Every other frame of the
+// cycle, to keep the run short. Reports the wall time of each and their ratio.
 void BM_demo_frame_paced(benchmark::State& state) {
     const std::chrono::microseconds beat(state.range(0));
     paired_run run;
     double one = 0.0, two = 0.0;
     auto next = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto timed = [&](gfx_bands* bands) {
         demo_frame_info info{};
-        for (int k = 0; k < 4; k++) {
+        for (int k = 0; k < 2; k++) {
             info = demo_advance(&run.timeline);
             run.ticks += 16;
         }
-        auto timed = [&](gfx_bands* bands) {
-            next += beat;
-            std::this_thread::sleep_until(next);
-            return timed_draw(info, run.ticks, bands);
-        };
+        next += beat;
+        std::this_thread::sleep_until(next);
+        return timed_draw(info, run.ticks, bands);
+    };
+    for (auto _ : state) {
         two += timed(run.pool);
         one += timed(nullptr);
     }
