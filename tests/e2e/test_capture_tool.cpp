@@ -100,6 +100,7 @@ std::vector<uint32_t> thirtieth_frame_with_assets() {
     demo_load_assets();
     fs::current_path(here);
     demo_timeline tl;
+    scrlval = 0.0;  // as in a fresh process, whichever tests ran before in this one
     for (uint32_t k = 1; k <= 30; k++) demo_frame(pixels, &tl, 5000 + (k - 1) * 16);
     return std::vector<uint32_t>(pixels, pixels + GFX_FRAME_PIXELS);
 }
