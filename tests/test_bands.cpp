@@ -3,6 +3,11 @@
 // on one thread.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -185,6 +190,77 @@ TEST(BandPool, NestedDrawRunsOnceInTheCallersBand) {
     EXPECT_EQ(inner_runs.load(), 3);
     EXPECT_EQ(wrong_band.load(), 0);
 }
+
+#if defined(__linux__)
+// The CPUs the calling thread may run on.
+cpu_set_t own_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    pthread_getaffinity_np(pthread_self(), sizeof set, &set);
+    return set;
+}
+
+// A bound pool runs each band on a thread bound to one CPU, a different one for each band, the
+// caller's being the CPU it was on; destroying the pool gives the caller back its CPUs.
+TEST(BandPool, BoundThreadsEachKeepToACPUOfTheirOwn) {
+    const cpu_set_t before = own_cpus();
+    if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "fewer than 2 CPUs to bind to";
+    Pool pool = make_pool(2);
+    const int here = sched_getcpu();
+    ASSERT_TRUE(gfx_bands_bind_threads(pool.get()));
+    EXPECT_TRUE(gfx_bands_bind_threads(pool.get())) << "binding again keeps the binding";
+    cpu_set_t caller = own_cpus();
+    EXPECT_EQ(CPU_COUNT(&caller), 1);
+    EXPECT_TRUE(CPU_ISSET(here, &caller));
+
+    std::mutex m;
+    std::vector<int> cpus(2, -1);
+    std::atomic<int> unbound{0}, inner_binds{0};
+    for (int run = 0; run < 3; run++) {
+        gfx_bands_draw(pool.get(), [&](const gfx_band& band) {
+            const cpu_set_t mine = own_cpus();
+            const int cpu = sched_getcpu();
+            if (CPU_COUNT(&mine) != 1 || !CPU_ISSET(cpu, &mine)) unbound++;
+            if (gfx_bands_bind_threads(pool.get())) inner_binds++;
+            std::lock_guard<std::mutex> lock(m);
+            cpus[band.index] = cpu;
+        });
+    }
+    EXPECT_EQ(unbound.load(), 0);
+    EXPECT_EQ(inner_binds.load(), 0) << "binding from inside a band must be refused";
+    EXPECT_EQ(cpus[0], here);
+    EXPECT_NE(cpus[1], cpus[0]);
+    EXPECT_TRUE(CPU_ISSET(cpus[1], &before)) << "a worker went to a CPU the caller may not use";
+
+    pool.reset();
+    caller = own_cpus();
+    EXPECT_TRUE(CPU_EQUAL(&caller, &before));
+}
+
+// Binding is refused, changing nothing, where it cannot give every band a CPU of its own.
+TEST(BandPool, BindingIsRefusedWithoutACPUPerBand) {
+    EXPECT_FALSE(gfx_bands_bind_threads(nullptr));
+    Pool one = make_pool(1);
+    EXPECT_FALSE(gfx_bands_bind_threads(one.get()));
+
+    const cpu_set_t before = own_cpus();
+    const int here = sched_getcpu();
+    cpu_set_t single;
+    CPU_ZERO(&single);
+    CPU_SET(here, &single);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof single, &single), 0);
+    {
+        Pool pool = make_pool(2);  // its worker inherits the single CPU
+        EXPECT_FALSE(gfx_bands_bind_threads(pool.get()));
+        const cpu_set_t now = own_cpus();
+        EXPECT_TRUE(CPU_EQUAL(&now, &single));
+        std::atomic<int> runs{0};
+        gfx_bands_draw(pool.get(), [&](const gfx_band&) { runs++; });
+        EXPECT_EQ(runs.load(), 2);
+    }
+    pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+}
+#endif
 
 // ---- Every primitive, banded and not ----------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "band_binding.h"
 #include "band_rows.h"
 #include "band_shared.h"
 #include <marzipan/bands.h>
@@ -130,6 +131,7 @@ struct gfx_bands {
     gfx_band_detail::shared_call calls[kSharedCalls] = {};
     uint32_t calls_made[GFX_BANDS_MAX] = {};  // by each band in the last run
     run_arena arena;
+    gfx_band_detail::caller_binding binding;  // set by gfx_bands_bind_threads
 #endif
 };
 
@@ -321,8 +323,19 @@ void gfx_bands_destroy(gfx_bands* pool) {
     pool->quit.store(true, std::memory_order_release);
     start_run(pool);
     for (int k = 0; k < pool->count - 1; k++) pool->workers[k].join();
+    gfx_band_detail::release_caller(&pool->binding);
 #endif
     delete pool;
+}
+
+bool gfx_bands_bind_threads(gfx_bands* pool) {
+#if GFX_BANDS_THREADS
+    if (!pool || pool->count == 1 || current.pool) return false;
+    return gfx_band_detail::bind_threads(pool->workers, pool->count - 1, &pool->binding);
+#else
+    (void)pool;
+    return false;
+#endif
 }
 
 int gfx_bands_count(const gfx_bands* pool) {

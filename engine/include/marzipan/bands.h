@@ -50,6 +50,17 @@ gfx_bands* gfx_bands_create(int threads);
 void gfx_bands_destroy(gfx_bands* pool);  // joins the threads; null is ignored
 int gfx_bands_count(const gfx_bands* pool);
 
+// Binds each of the pool's threads to a CPU of its own: the calling thread, which draws band 0
+// in gfx_bands_draw, to the CPU it is on now, and each worker to another of the CPUs the calling
+// thread may use. For pools drawn at a steady pace (a frame per display refresh, with the
+// threads idle in between): on some systems, virtual machines especially, the scheduler may
+// otherwise wake two bands on one CPU, which then take turns for the whole frame. It changes no
+// pixel. Returns whether the threads are bound; false, with nothing changed, for a pool of one
+// band, when there are fewer CPUs than bands, inside a band, or where threads cannot be bound
+// (only Linux binds). gfx_bands_destroy, called from the same thread, gives that thread back the
+// CPUs it could use before; threads started from a bound thread inherit its one CPU.
+bool gfx_bands_bind_threads(gfx_bands* pool);
+
 // Runs draw(band, user) once per band and returns when every band has finished. Called inside
 // a band (nested), it runs draw once, in the caller's band. A null pool draws once on one band.
 void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* user), void* user);
