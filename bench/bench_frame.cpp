@@ -181,14 +181,17 @@ void report_pair(benchmark::State& state, double one, double two, bool assets) {
     state.SetLabel(assets ? "with assets" : "no assets: plasma only");
 }
 
-// What the paired runs start from: the assets, a pool of two bands and the timeline, with one
-// frame drawn so that the split settles.
+// What the paired runs start from: the assets, a pool of two bands with its threads bound to
+// CPUs as the viewer's are, and the timeline, with one frame drawn so that the split settles.
 struct paired_run {
     bool assets = load_assets_once();
     gfx_bands* pool = gfx_bands_create(2);
     demo_timeline timeline;
     uint32_t ticks = 0;
-    paired_run() { demo_draw(pixels, demo_advance(&timeline), ticks, pool); }
+    paired_run() {
+        gfx_bands_bind_threads(pool);
+        demo_draw(pixels, demo_advance(&timeline), ticks, pool);
+    }
     ~paired_run() { gfx_bands_destroy(pool); }
     paired_run(const paired_run&) = delete;
     paired_run& operator=(const paired_run&) = delete;

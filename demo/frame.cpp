@@ -11,6 +11,7 @@ constexpr int kDefaultThreads = 2;
 int threads = kDefaultThreads;
 gfx_bands* pool = nullptr;  // made at the first frame that needs it, kept for the run
 bool zbuffer_tracked = false;
+bool bound_threads = false;
 }  // namespace
 
 demo_frame_info demo_advance(demo_timeline* tl) {
@@ -65,7 +66,10 @@ demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks) {
         gfx3d_track_zbuffer(zbuffer);
         zbuffer_tracked = true;
     }
-    if (threads > 1 && !pool) pool = gfx_bands_create(threads);
+    if (threads > 1 && !pool) {
+        pool = gfx_bands_create(threads);
+        if (bound_threads) gfx_bands_bind_threads(pool);
+    }
     const demo_frame_info info = demo_advance(tl);
     demo_draw(dest, info, ticks, pool);
     return info;
@@ -75,6 +79,13 @@ void demo_set_threads(int count) {
     count = count < 1 ? 1 : count > GFX_BANDS_MAX ? GFX_BANDS_MAX : count;
     if (count == threads) return;
     threads = count;
+    gfx_bands_destroy(pool);
+    pool = nullptr;
+}
+
+void demo_set_bound_threads(bool bound) {
+    if (bound == bound_threads) return;
+    bound_threads = bound;
     gfx_bands_destroy(pool);
     pool = nullptr;
 }

@@ -49,3 +49,9 @@ void demo_draw(uint32_t* dest, const demo_frame_info& info, uint32_t ticks, gfx_
 // outside a frame; the demo's pool is made again for the new count.
 void demo_set_threads(int threads);
 int demo_threads();
+// Whether the demo's pool binds its threads, the calling one included, to CPUs of their own
+// (gfx_bands_bind_threads): the viewer does, as its pool sits idle while each picture is shown
+// and wakes for every frame. Off unless set;
+// threads started later from the bound thread inherit its one CPU. Set it outside a frame; the
+// pool is made again.
+void demo_set_bound_threads(bool bound);

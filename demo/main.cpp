@@ -91,6 +91,9 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     demo_load_assets();
     demo_set_threads(options.threads);
     if (!options.mute) audioinit();
+    // The drawing threads are bound when the pool is made, at the first frame: the audio
+    // threads, started above, keep every CPU.
+    demo_set_bound_threads(true);
 
     int running = 1;
     demo_timeline timeline;

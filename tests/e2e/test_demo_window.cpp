@@ -1,10 +1,13 @@
 // The real demo binary in a private X server: its window, its picture, and every way it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "child_process.h"
@@ -279,6 +282,75 @@ TEST_P(DemoAudio, OpensTheDeviceUnlessMuted) {
 INSTANTIATE_TEST_SUITE_P(Sound, DemoAudio,
                          testing::Values(AudioCase{"Default", {}, true},
                                          AudioCase{"Mute", {"--mute"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The CPUs a thread of the demo may run on, from /proc: "0-1" or "0,2-3" as a list of CPUs.
+std::vector<int> allowed_cpus(long pid, const std::string& tid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + tid + "/status");
+    std::string line, list;
+    while (std::getline(status, line))
+        if (line.rfind("Cpus_allowed_list:", 0) == 0) list = line.substr(line.find(':') + 1);
+    std::vector<int> cpus;
+    std::stringstream ranges(list);
+    for (std::string range; std::getline(ranges, range, ',');) {
+        const size_t dash = range.find('-');
+        const int first = std::stoi(range.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+        for (int cpu = first; cpu <= last; cpu++) cpus.push_back(cpu);
+    }
+    return cpus;
+}
+
+struct BindingCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool bound;  // the main thread and the band worker each on a CPU of their own
+};
+void PrintTo(const BindingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DemoThreads : public DemoWindow, public testing::WithParamInterface<BindingCase> {};
+
+// With two bands the demo binds its drawing threads, the main one and the band worker, each to
+// a CPU of its own; its other threads (the music's among them) keep every CPU. One thread binds
+// nothing.
+TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
+    const std::vector<int> every = allowed_cpus(getpid(), std::to_string(getpid()));
+    if (every.size() < 2) GTEST_SKIP() << "fewer than 2 CPUs";
+    const std::string capture = empty_dir_ + "/audio.raw";
+    ASSERT_NE(start_demo(BUILD_DIR, GetParam().args,
+                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}),
+              0ul);
+    wait_for_picture();
+    std::vector<std::vector<int>> bound;
+    std::vector<int> main_cpus;
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(demo_.pid) + "/task")) {
+        const std::string tid = task.path().filename();
+        const std::vector<int> cpus = allowed_cpus(demo_.pid, tid);
+        threads++;
+        if (tid == std::to_string(demo_.pid)) main_cpus = cpus;
+        if (cpus != every) bound.push_back(cpus);
+    }
+    kill(demo_.pid, SIGTERM);
+    ASSERT_EQ(demo_status(), 0) << err_;
+    EXPECT_GE(threads, 3) << "the main thread, the band worker and the music's";
+    if (!GetParam().bound) {
+        EXPECT_TRUE(bound.empty());
+        return;
+    }
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(main_cpus.size(), 1u);
+    EXPECT_EQ(bound[0].size(), 1u);
+    EXPECT_EQ(bound[1].size(), 1u);
+    EXPECT_NE(bound[0], bound[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, DemoThreads,
+                         testing::Values(BindingCase{"TwoThreads", {}, true},
+                                         BindingCase{"OneThread", {"--threads", "1"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A screen larger than any whole multiple of 640x360 but 3, with a window manager, which is
