@@ -51,7 +51,6 @@ void demo_set_threads(int threads);
 int demo_threads();
 // Whether the demo's pool binds its threads, the calling one included, to CPUs of their own
 // (gfx_bands_bind_threads): the viewer does, as its pool sits idle while each picture is shown
-// and wakes for every frame. Off unless set;
-// threads started later from the bound thread inherit its one CPU. Set it outside a frame; the
-// pool is made again.
+// and wakes for every frame. Off unless set; threads started later from the bound thread
+// inherit its one CPU. Set it outside a frame; the pool is made again.
 void demo_set_bound_threads(bool bound);
