@@ -206,12 +206,16 @@ TEST(BandPool, BoundThreadsEachKeepToACPUOfTheirOwn) {
     const cpu_set_t before = own_cpus();
     if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "fewer than 2 CPUs to bind to";
     Pool pool = make_pool(2);
-    const int here = sched_getcpu();
     ASSERT_TRUE(gfx_bands_bind_threads(pool.get()));
     EXPECT_TRUE(gfx_bands_bind_threads(pool.get())) << "binding again keeps the binding";
+    // The caller's one CPU, read from its binding: a sched_getcpu() before binding could be
+    // stale by the time the binding reads it, if the thread moved in between.
     cpu_set_t caller = own_cpus();
-    EXPECT_EQ(CPU_COUNT(&caller), 1);
-    EXPECT_TRUE(CPU_ISSET(here, &caller));
+    ASSERT_EQ(CPU_COUNT(&caller), 1);
+    int here = 0;
+    while (!CPU_ISSET(here, &caller)) here++;
+    EXPECT_EQ(sched_getcpu(), here);
+    EXPECT_TRUE(CPU_ISSET(here, &before));
 
     std::mutex m;
     std::vector<int> cpus(2, -1);
