@@ -2,9 +2,9 @@
 //
 // Every band makes the same drawing calls in the same order, so the n-th call of one band is
 // the n-th call of every other. For a call whose preparation does not depend on the band (a
-// mesh's transform, screen positions, culling), the first band to reach it sets it up in
-// memory of the run, then every band that reaches it claims units of the work until none is
-// left, and waits for the units others are still doing. Nobody waits for a band that has not
+// mesh's transform and screen positions), the first band to reach it sets it up in memory of
+// the run, then every band that reaches it claims units of the work until none is left, and
+// waits for the units others are still doing. Nobody waits for a band that has not
 // arrived: a late band finds the work done.
 #pragma once
 
@@ -16,19 +16,19 @@
 
 namespace gfx_band_detail {
 
-// The counters of one share of a call's units, per phase: the next unit to claim (counted from
-// the share's first) and how many of the share's units are finished. Each share has a cache
+// The counters of one share of a call's units: the next unit to claim (counted from the share's
+// first) and how many of the share's units are finished. Each share has a cache
 // line of its own, so that a band working through its own share does not contend with the
 // others for the line.
 struct alignas(64) share_counters {
-    std::atomic<uint32_t> next[2];
-    std::atomic<uint32_t> done[2];
+    std::atomic<uint32_t> next;
+    std::atomic<uint32_t> done;
 };
 
 struct shared_call {
     std::atomic<uint32_t> state;  // call_free, call_preparing, call_ready or call_unusable
     void* data;                   // the call's shared results, in memory of the run
-    // Units of work of up to two phases, split into one share per band.
+    // Units of work, split into one share per band.
     share_counters shares[GFX_BANDS_MAX];
 };
 enum : uint32_t { call_free, call_preparing, call_ready, call_unusable };
@@ -46,21 +46,21 @@ void publish(shared_call* call, bool usable);
 // allocated. Safe to call from every band at once.
 void* run_allocate(size_t bytes);
 
-// Claims units of `phase` one at a time and runs work(unit) on each, until none is left to
+// Claims units one at a time and runs work(unit) on each, until none is left to
 // claim. Each band starts on its own share of the units, in order, and then helps with the
 // others' shares: neighbouring units (a mesh's neighbouring vertices, and the faces that use
 // them) stay on one core, whose cache holds them, instead of alternating between the cores.
 template <class Work>
-void claim_units(shared_call* call, int phase, uint32_t units, Work&& work);
+void claim_units(shared_call* call, uint32_t units, Work&& work);
 
-// Waits until all `units` of `phase` are finished, by whichever band.
-inline void wait_for_units(shared_call* call, int phase, uint32_t units);
+// Waits until all `units` are finished, by whichever band.
+inline void wait_for_units(shared_call* call, uint32_t units);
 
-// Both: the units of `phase`, all finished on return.
+// Both: all the units, finished on return.
 template <class Work>
-void share_units(shared_call* call, int phase, uint32_t units, Work&& work) {
-    claim_units(call, phase, units, work);
-    wait_for_units(call, phase, units);
+void share_units(shared_call* call, uint32_t units, Work&& work) {
+    claim_units(call, units, work);
+    wait_for_units(call, units);
 }
 
 // Waits until counter reaches at least target (spinning briefly, then sleeping).
@@ -79,7 +79,7 @@ inline uint32_t share_size(uint32_t units, uint32_t share, uint32_t shares) {
 }
 
 template <class Work>
-void claim_units(shared_call* call, int phase, uint32_t units, Work&& work) {
+void claim_units(shared_call* call, uint32_t units, Work&& work) {
     const gfx_band band = gfx_band_current();
     const uint32_t shares = static_cast<uint32_t>(band.count);
     for (uint32_t k = 0; k < shares; k++) {
@@ -88,19 +88,18 @@ void claim_units(shared_call* call, int phase, uint32_t units, Work&& work) {
         const uint32_t size = share_size(units, share, shares);
         share_counters& c = call->shares[share];
         for (;;) {
-            const uint32_t claimed = c.next[phase].fetch_add(1, std::memory_order_relaxed);
+            const uint32_t claimed = c.next.fetch_add(1, std::memory_order_relaxed);
             if (claimed >= size) break;
             work(first + claimed);
-            if (c.done[phase].fetch_add(1, std::memory_order_acq_rel) + 1 == size)
-                c.done[phase].notify_all();
+            if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == size) c.done.notify_all();
         }
     }
 }
 
-inline void wait_for_units(shared_call* call, int phase, uint32_t units) {
+inline void wait_for_units(shared_call* call, uint32_t units) {
     const uint32_t shares = static_cast<uint32_t>(gfx_band_current().count);
     for (uint32_t share = 0; share < shares; share++)
-        wait_until_reached(call->shares[share].done[phase], share_size(units, share, shares));
+        wait_until_reached(call->shares[share].done, share_size(units, share, shares));
 }
 
 }  // namespace gfx_band_detail

@@ -361,10 +361,8 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
         call.state.store(gfx_band_detail::call_free, std::memory_order_relaxed);
         call.data = nullptr;
         for (int k = 0; k < pool->count; k++) {
-            for (int phase = 0; phase < 2; phase++) {
-                call.shares[k].next[phase].store(0, std::memory_order_relaxed);
-                call.shares[k].done[phase].store(0, std::memory_order_relaxed);
-            }
+            call.shares[k].next.store(0, std::memory_order_relaxed);
+            call.shares[k].done.store(0, std::memory_order_relaxed);
         }
     }
     pool->arena.reset();

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "band_rows.h"
 #include "band_shared.h"
@@ -64,68 +61,46 @@ void map_vertices(const gfx3d_tvertex* tv, uint32_t n, screen_pos* pos, double* 
     mark_written(d, box.col_lo, box.col_hi, box.row_lo, box.row_hi, p.first_row, p.end_row);
 }
 
-// Whether an index of faces[0..count-1] lies at or past n. Where the processor has SSE2, four
-// faces (three 16-byte blocks) at a time.
-static_assert(sizeof(gfx3d_face) == 12, "faces are read as packed index triples");
-bool any_index_outside(const gfx3d_face* faces, uint32_t count, uint32_t n) {
-    if (n == 0) return count > 0;
-    uint32_t j = 0;
-    bool outside = false;
-#if defined(__SSE2__)
-    // Unsigned x >= n as signed (x - 2^31) > (n - 1 - 2^31).
-    const __m128i bias = _mm_set1_epi32(INT32_MIN);
-    const __m128i last = _mm_set1_epi32(static_cast<int32_t>((n - 1) ^ 0x80000000u));
-    __m128i any = _mm_setzero_si128();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(faces);
-    for (; j + 4 <= count; j += 4) {
-        for (int k = 0; k < 3; k++) {
-            const __m128i v = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(bytes + size_t{j} * sizeof(gfx3d_face) + 16 * k));
-            any = _mm_or_si128(any, _mm_cmpgt_epi32(_mm_xor_si128(v, bias), last));
-        }
-    }
-    outside = _mm_movemask_epi8(any) != 0;
-#endif
-    for (; j < count; j++) outside |= (faces[j].a >= n) | (faces[j].b >= n) | (faces[j].c >= n);
-    return outside;
-}
-
-// The front faces of faces[0..count-1] (tv: the n transformed vertices), in face order: for each
-// face, put(length, face, ia, ib, ic) writes entry `length` of the caller's list, which the face
-// keeps only if it is a front face; returns how many are kept. With Checked, a face is dropped
-// when an index lies outside the mesh (its test then reads vertex 0 instead); without, every
-// index must lie inside. No branch per face: which faces are culled depends on the data and
-// would be mispredicted.
-template <bool Checked, class Put>
+// The front faces of faces[0..count-1] (tv: the n transformed vertices) that reach(ia, ib, ic)
+// accepts, in face order: each is copied to front[], and their number is returned. A face with
+// an index outside the mesh is dropped (its tests then read vertex 0 instead). The back-face
+// test has no branch: which faces are culled depends on the data and would be mispredicted.
+// reach does branch: the faces of a mesh that lie in one band come in runs.
+template <class Reach>
 uint32_t front_faces(const gfx3d_tvertex* tv, uint32_t n, const gfx3d_face* faces, uint32_t count,
-                     Put& put) {
+                     gfx3d_face* front, Reach reach) {
     uint32_t length = 0;
     for (uint32_t j = 0; j < count; j++) {
         const gfx3d_face f = faces[j];
-        bool inside = true;
-        uint32_t ia = f.a, ib = f.b, ic = f.c;
-        if constexpr (Checked) {
-            inside = (f.a < n) & (f.b < n) & (f.c < n);
-            ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
-        }
-        put(length, f, ia, ib, ic);
+        const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
+        const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
+        if (!reach(ia, ib, ic)) continue;
+        front[length] = f;
         length += inside & !is_back_face(tv[ia].projected, tv[ib].projected, tv[ic].projected);
     }
     return length;
 }
 
-// The same, with the index checks only when some index of the faces lies outside the mesh
-// (found by one pass over them).
-template <class Put>
-uint32_t front_faces(const gfx3d_tvertex* tv, uint32_t n, const gfx3d_face* faces, uint32_t count,
-                     Put&& put) {
-    return any_index_outside(faces, count, n) ? front_faces<true>(tv, n, faces, count, put)
-                                              : front_faces<false>(tv, n, faces, count, put);
+// Draws faces[0..count-1] in stored order, a block at a time: copies of the block's front faces
+// that reach(ia, ib, ic) accepts are listed first, then drawn with corner(index).
+template <attrs A, class Reach, class Corner>
+void walk_faces(uint32_t* dest, double* zbuffer, const gfx3d_tvertex* tv, uint32_t n,
+                const gfx3d_face* faces, uint32_t count, const paint& p, Reach reach,
+                Corner corner) {
+    constexpr uint32_t kBlock = 256;
+    gfx3d_face front[kBlock];
+    for (uint32_t first = 0; first < count; first += kBlock) {
+        const uint32_t listed =
+            front_faces(tv, n, faces + first, std::min(count - first, kBlock), front, reach);
+        for (uint32_t k = 0; k < listed; k++) {
+            const gfx3d_face& f = front[k];
+            walk_front_face<A>(dest, zbuffer, corner(f.a), corner(f.b), corner(f.c), p);
+        }
+    }
 }
 
 // Faces in stored order. Each vertex is mapped to the screen once, not once per face that
-// uses it. Then a block of faces at a time, copies of the block's front faces are listed first
-// (front_faces) and drawn after.
+// uses it.
 template <attrs A>
 void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const paint& p) {
     const gfx3d_tvertex* tv = mesh.transformed_vertices;
@@ -143,21 +118,10 @@ void draw_faces(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, const p
         return;
     }
     map_vertices(tv, n, pos, zbuffer, p);
-
-    constexpr uint32_t kBlock = 256;
-    gfx3d_face front[kBlock];
-    for (uint32_t first = 0; first < mesh.face_count; first += kBlock) {
-        const uint32_t end = first + std::min(mesh.face_count - first, kBlock);
-        auto put = [&](uint32_t k, const gfx3d_face& f, uint32_t, uint32_t, uint32_t) {
-            front[k] = f;
-        };
-        const uint32_t count = front_faces<true>(tv, n, mesh.faces + first, end - first, put);
-        for (uint32_t k = 0; k < count; k++) {
-            const gfx3d_face& f = front[k];
-            walk_front_face<A>(dest, zbuffer, corner_at(tv[f.a], pos[f.a]),
-                               corner_at(tv[f.b], pos[f.b]), corner_at(tv[f.c], pos[f.c]), p);
-        }
-    }
+    walk_faces<A>(
+        dest, zbuffer, tv, n, mesh.faces, mesh.face_count, p,
+        [](uint32_t, uint32_t, uint32_t) { return true; },
+        [&](uint32_t i) { return corner_at(tv[i], pos[i]); });
 }
 
 bool drawable(const gfx3d_mesh& mesh) {
@@ -166,9 +130,12 @@ bool drawable(const gfx3d_mesh& mesh) {
 
 // ---- Meshes drawn by several bands ----------------------------------------------------------
 // The bands of a run share a mesh's preparation: its transform, screen positions and the band
-// each vertex lies in, a few hundred vertices at a time, then its culling, a few thousand faces
-// at a time, which lists the front faces with the bands they span. Each band then walks the
-// listed faces that reach it, in face order.
+// each vertex lies in, a few hundred vertices at a time. Each band then culls and walks, in face
+// order, the faces that reach it: a face's corners say which bands it reaches before any of its
+// vertices is read. Culling in every band, rather than once in a list that the bands share,
+// keeps each band's reads to its own faces' vertices and saves a wait for the list; where a
+// line that another core wrote costs far more to read than the back-face test, as on many
+// virtual machines, that is faster.
 
 // Everything a mesh draw depends on, compared whole by the bands that share it: a band whose
 // call differs prepares its own.
@@ -205,20 +172,13 @@ mesh_call describe(attrs kind, const gfx3d_mesh& mesh, const double* zbuffer, co
 }
 
 constexpr uint32_t kVertexUnit = 512;
-constexpr uint32_t kFaceUnit = 2048;
 
 // Bands as bits: band k is bit k.
 using band_bits = uint16_t;
 static_assert(GFX_BANDS_MAX <= 16, "a band is a bit of band_bits");
 
-// A listed face and the bands its corners lie in. It reaches those and the bands between them.
-struct listed_face {
-    gfx3d_face face;
-    band_bits corner_bands;
-};
-
 // Whether a face whose corners lie in corner_bands reaches band k: it has a corner in band k or
-// above it, and one in band k or below it.
+// above it, and one in band k or below it. It reaches no other band.
 inline bool reaches(band_bits corner_bands, uint32_t k) {
     const uint32_t at_or_above = (2u << k) - 1;
     return (corner_bands & at_or_above) != 0 && (corner_bands >> k) != 0;
@@ -227,17 +187,15 @@ inline bool reaches(band_bits corner_bands, uint32_t k) {
 struct shared_mesh {
     mesh_call call;
     bool tracked;  // whether the depth buffer learns each unit's box of screen positions
-    uint32_t vertex_units, face_units;
+    uint32_t vertex_units;
     gfx3d_tvertex* tv;
     screen_pos* pos;
     band_bits* band_of;  // per vertex: the band of its row (rows above the frame: band 0)
     uint8_t* outcodes;   // per band, then per vertex: its off_* sides for that band's rows
     int32_t first_rows[GFX_BANDS_MAX + 1];
     uint32_t bands;
-    int32_t* boxes;          // per vertex unit: lowest and highest column and row
-    band_bits* unit_bands;   // per vertex unit: the bands its vertices lie in
-    listed_face* lists;      // per face unit, up to kFaceUnit faces
-    uint32_t* list_lengths;  // per face unit
+    int32_t* boxes;         // per vertex unit: lowest and highest column and row
+    band_bits* unit_bands;  // per vertex unit: the bands its vertices lie in
 };
 
 template <class T>
@@ -249,24 +207,20 @@ T* carve(unsigned char*& at, size_t count) {
 
 // Lays out the shared results in memory of the run; null when there is none to be had.
 shared_mesh* lay_out(const mesh_call& call, bool tracked) {
-    const uint32_t n = call.vertex_count, faces = call.face_count;
+    const uint32_t n = call.vertex_count;
     const uint32_t vertex_units = (n + kVertexUnit - 1) / kVertexUnit;
-    const uint32_t face_units = (faces + kFaceUnit - 1) / kFaceUnit;
     const uint32_t bands = static_cast<uint32_t>(gfx_band_current().count);
     auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
     const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
                          rounded(n * sizeof(screen_pos)) + rounded(n * sizeof(band_bits)) +
                          rounded(size_t{n} * bands) + rounded(vertex_units * 4 * sizeof(int32_t)) +
-                         rounded(vertex_units * sizeof(band_bits)) +
-                         rounded(size_t{face_units} * kFaceUnit * sizeof(listed_face)) +
-                         rounded(face_units * sizeof(uint32_t));
+                         rounded(vertex_units * sizeof(band_bits));
     auto* at = static_cast<unsigned char*>(gfx_band_detail::run_allocate(bytes));
     if (!at) return nullptr;
     shared_mesh* s = carve<shared_mesh>(at, 1);
     s->call = call;
     s->tracked = tracked;
     s->vertex_units = vertex_units;
-    s->face_units = face_units;
     s->tv = carve<gfx3d_tvertex>(at, n);
     s->pos = carve<screen_pos>(at, n);
     s->band_of = carve<band_bits>(at, n);
@@ -275,8 +229,6 @@ shared_mesh* lay_out(const mesh_call& call, bool tracked) {
     for (uint32_t k = 0; k <= s->bands; k++) s->first_rows[k] = gfx_band_detail::run_first_row(k);
     s->boxes = carve<int32_t>(at, vertex_units * 4);
     s->unit_bands = carve<band_bits>(at, vertex_units);
-    s->lists = carve<listed_face>(at, size_t{face_units} * kFaceUnit);
-    s->list_lengths = carve<uint32_t>(at, face_units);
     return s;
 }
 
@@ -324,20 +276,6 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
     }
 }
 
-// Lists the front faces of face unit `unit` with the bands their corners lie in.
-void list_faces(shared_mesh* s, uint32_t unit) {
-    const uint32_t first = unit * kFaceUnit;
-    const uint32_t count = std::min(kFaceUnit, s->call.face_count - first);
-    const gfx3d_face* faces = s->call.faces + first;
-    listed_face* list = s->lists + size_t{unit} * kFaceUnit;
-    const band_bits* band_of = s->band_of;
-    s->list_lengths[unit] = front_faces(
-        s->tv, s->call.vertex_count, faces, count,
-        [&](uint32_t k, const gfx3d_face& f, uint32_t ia, uint32_t ib, uint32_t ic) {
-            list[k] = {f, static_cast<band_bits>(band_of[ia] | band_of[ib] | band_of[ic])};
-        });
-}
-
 // Draws the mesh from shared preparation; false when this band is to prepare it alone.
 template <attrs A, class Transform>
 bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_call& call,
@@ -353,12 +291,8 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
     auto* s = static_cast<shared_mesh*>(shared->data);
     if (std::memcmp(&s->call, &call, sizeof call) != 0) return false;
 
-    share_units(shared, 0, s->vertex_units,
+    share_units(shared, s->vertex_units,
                 [&](uint32_t unit) { prepare_vertices(s, unit, transform); });
-    // A band helps to list the faces whatever rows the mesh reaches, since it is here first
-    // while the others are still drawing; but it waits for the list only if some face can
-    // reach it.
-    claim_units(shared, 1, s->face_units, [&](uint32_t unit) { list_faces(s, unit); });
 
     if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer)) {
         int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
@@ -376,24 +310,19 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
     band_bits mesh_bands = 0;
     for (uint32_t u = 0; u < s->vertex_units; u++) mesh_bands |= s->unit_bands[u];
     if (!reaches(mesh_bands, band)) return true;  // every vertex lies above or below the band
-    wait_for_units(shared, 1, s->face_units);
 
     const gfx3d_tvertex* tv = s->tv;
     const screen_pos* pos = s->pos;
+    const band_bits* band_of = s->band_of;
     const uint8_t* outcodes = s->outcodes + size_t{band} * s->call.vertex_count;
-    auto corner = [&](uint32_t i) {
-        return gfx3d_detail::screen_corner{pos[i].col, pos[i].row, outcodes[i], &tv[i]};
-    };
-    for (uint32_t u = 0; u < s->face_units; u++) {
-        const listed_face* list = s->lists + size_t{u} * kFaceUnit;
-        const uint32_t length = s->list_lengths[u];
-        for (uint32_t k = 0; k < length; k++) {
-            const listed_face& l = list[k];
-            if (!reaches(l.corner_bands, band)) continue;
-            walk_front_face<A>(dest, zbuffer, corner(l.face.a), corner(l.face.b), corner(l.face.c),
-                               p);
-        }
-    }
+    walk_faces<A>(
+        dest, zbuffer, tv, s->call.vertex_count, s->call.faces, s->call.face_count, p,
+        [&](uint32_t ia, uint32_t ib, uint32_t ic) {
+            return reaches(static_cast<band_bits>(band_of[ia] | band_of[ib] | band_of[ic]), band);
+        },
+        [&](uint32_t i) {
+            return gfx3d_detail::screen_corner{pos[i].col, pos[i].row, outcodes[i], &tv[i]};
+        });
     return true;
 }
 
