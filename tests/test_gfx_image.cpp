@@ -288,6 +288,46 @@ TEST(LoadImage, MissingOrGarbageFileLeavesNoPixels) {
     EXPECT_TRUE(canvas.changed().empty());
 }
 
+// A BMP header of width w and height h, 24 bits a pixel, with 16 bytes of pixel data after it.
+std::string bmp_declaring(int32_t w, int32_t h) {
+    auto le = [](uint32_t v, int bytes) {
+        std::string out;
+        for (int k = 0; k < bytes; k++) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+        return out;
+    };
+    return "BM" + le(70, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(uint32_t(w), 4) +
+           le(uint32_t(h), 4) + le(1, 2) + le(24, 2) + le(0, 4) + le(16, 4) + le(2835, 4) +
+           le(2835, 4) + le(0, 4) + le(0, 4) + std::string(16, '\0');
+}
+
+TEST(LoadImage, PictureWithoutRowsOrColumnsLeavesNoPixels) {
+    const std::pair<int32_t, int32_t> sizes[] = {{0, 0}, {3, 0}, {0, 2}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::string bytes = bmp_declaring(w, h);
+        std::FILE* f = std::fopen("empty_sides.bmp", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        gfx_image image{};
+        gfx_loadimage("empty_sides.bmp", &image);
+        EXPECT_EQ(image.data, nullptr);
+        gfx_free_image(&image);
+    }
+    // The same header with a side of 2 is a picture: the test files are read.
+    const std::string bytes = bmp_declaring(2, 2);
+    std::FILE* f = std::fopen("empty_sides.bmp", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    gfx_image image{};
+    gfx_loadimage("empty_sides.bmp", &image);
+    EXPECT_NE(image.data, nullptr);
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 2);
+    gfx_free_image(&image);
+}
+
 TEST(FreeImage, ReleasesALoadedPictureAndEmptiesTheRecord) {
     const uint8_t grey[] = {10, 20, 30, 40, 50, 60};
     ASSERT_TRUE(stbi_write_png("free_me.png", 3, 2, 1, grey, 3));

@@ -30,6 +30,13 @@ uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* w
             *too_large = true;
     }
     std::fclose(file);
+    // The decoder accepts some headers that declare no rows or no columns (a BMP of width or
+    // height 0) and returns a buffer for them: that is no picture.
+    if (pixels && (*width <= 0 || *height <= 0 || *width > max_side || *height > max_side ||
+                   int64_t(*width) * *height > max_pixels)) {
+        stbi_image_free(pixels);
+        pixels = nullptr;
+    }
     return pixels;
 }
 
