@@ -264,6 +264,20 @@ TEST(LoadImage, WidensGreyToOpaqueRgba) {
     gfx_free_image(&image);
 }
 
+// Writes bytes to the file `name` and loads it.
+gfx_image load_written(const char* name, const std::string& bytes) {
+    gfx_image image{};
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) {
+        ADD_FAILURE() << "cannot write " << name;
+        return image;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    gfx_loadimage(name, &image);
+    return image;
+}
+
 TEST(LoadImage, MissingOrGarbageFileLeavesNoPixels) {
     gfx_image missing{};
     gfx_loadimage("no_such_picture.png", &missing);
@@ -271,13 +285,7 @@ TEST(LoadImage, MissingOrGarbageFileLeavesNoPixels) {
     EXPECT_EQ(missing.width, 0);
     EXPECT_EQ(missing.height, 0);
 
-    const std::string garbage = "\x89PNG\r\n\x1a\n this is not a picture";
-    std::FILE* f = std::fopen("garbage.png", "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(garbage.data(), 1, garbage.size(), f);
-    std::fclose(f);
-    gfx_image broken{};
-    gfx_loadimage("garbage.png", &broken);
+    gfx_image broken = load_written("garbage.png", "\x89PNG\r\n\x1a\n this is not a picture");
     EXPECT_EQ(broken.data, nullptr);
 
     TestFrame frame;
@@ -304,24 +312,12 @@ TEST(LoadImage, PictureWithoutRowsOrColumnsLeavesNoPixels) {
     const std::pair<int32_t, int32_t> sizes[] = {{0, 0}, {3, 0}, {0, 2}};
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const std::string bytes = bmp_declaring(w, h);
-        std::FILE* f = std::fopen("empty_sides.bmp", "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        gfx_image image{};
-        gfx_loadimage("empty_sides.bmp", &image);
+        gfx_image image = load_written("empty_sides.bmp", bmp_declaring(w, h));
         EXPECT_EQ(image.data, nullptr);
         gfx_free_image(&image);
     }
-    // The same header with a side of 2 is a picture: the test files are read.
-    const std::string bytes = bmp_declaring(2, 2);
-    std::FILE* f = std::fopen("empty_sides.bmp", "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    gfx_image image{};
-    gfx_loadimage("empty_sides.bmp", &image);
+    // The same header with sides of 2 is a picture: the files are read.
+    gfx_image image = load_written("empty_sides.bmp", bmp_declaring(2, 2));
     EXPECT_NE(image.data, nullptr);
     EXPECT_EQ(image.width, 2);
     EXPECT_EQ(image.height, 2);
