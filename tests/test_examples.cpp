@@ -178,9 +178,11 @@ TEST_P(ExampleWindow, ShowsItsFramesAndClosesCleanly) {
     const std::string dir = make_temp_dir();
     child_ = start_child({executable(name)}, env, dir);
     // Generous: the first GL start on a fresh machine builds Mesa's shader cache.
-    const unsigned long w = x_find_window(&x_, name, 60000);
-    ASSERT_NE(w, 0ul) << "no window titled " << name;
-    const x_geometry g = x_window_geometry(&x_, w);
+    ASSERT_NE(x_find_window(&x_, name, 60000), 0ul) << "no window titled " << name;
+    // SDL may replace the first window by another of the same title while it sets up its
+    // framebuffer: the size is read from the window that settles.
+    x_wait_for_size(&x_, name, 2 * GFX_WIDTH, 2 * GFX_HEIGHT, 10000);
+    const x_geometry g = x_window_geometry(&x_, x_find_window(&x_, name, 1000));
     EXPECT_EQ(g.width, 2 * GFX_WIDTH);
     EXPECT_EQ(g.height, 2 * GFX_HEIGHT);
 
