@@ -46,22 +46,13 @@ void publish(shared_call* call, bool usable);
 // allocated. Safe to call from every band at once.
 void* run_allocate(size_t bytes);
 
-// Claims units one at a time and runs work(unit) on each, until none is left to
-// claim. Each band starts on its own share of the units, in order, and then helps with the
-// others' shares: neighbouring units (a mesh's neighbouring vertices, and the faces that use
-// them) stay on one core, whose cache holds them, instead of alternating between the cores.
+// Claims units one at a time and runs work(unit) on each, until none is left to claim, then
+// waits until every unit is finished, by whichever band. Each band starts on its own share of
+// the units, in order, and then helps with the others' shares: neighbouring units (a mesh's
+// neighbouring vertices) stay on one core, whose cache holds them, instead of alternating
+// between the cores.
 template <class Work>
-void claim_units(shared_call* call, uint32_t units, Work&& work);
-
-// Waits until all `units` are finished, by whichever band.
-inline void wait_for_units(shared_call* call, uint32_t units);
-
-// Both: all the units, finished on return.
-template <class Work>
-void share_units(shared_call* call, uint32_t units, Work&& work) {
-    claim_units(call, units, work);
-    wait_for_units(call, units);
-}
+void share_units(shared_call* call, uint32_t units, Work&& work);
 
 // Waits until counter reaches at least target (spinning briefly, then sleeping).
 void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target);
@@ -79,7 +70,7 @@ inline uint32_t share_size(uint32_t units, uint32_t share, uint32_t shares) {
 }
 
 template <class Work>
-void claim_units(shared_call* call, uint32_t units, Work&& work) {
+void share_units(shared_call* call, uint32_t units, Work&& work) {
     const gfx_band band = gfx_band_current();
     const uint32_t shares = static_cast<uint32_t>(band.count);
     for (uint32_t k = 0; k < shares; k++) {
@@ -94,10 +85,6 @@ void claim_units(shared_call* call, uint32_t units, Work&& work) {
             if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == size) c.done.notify_all();
         }
     }
-}
-
-inline void wait_for_units(shared_call* call, uint32_t units) {
-    const uint32_t shares = static_cast<uint32_t>(gfx_band_current().count);
     for (uint32_t share = 0; share < shares; share++)
         wait_until_reached(call->shares[share].done, share_size(units, share, shares));
 }

@@ -22,9 +22,12 @@ uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* w
     if (!file) return nullptr;
     uint8_t* pixels = nullptr;
     int w = 0, h = 0, channels_in_file = 0;
+    auto within_limits = [&](int cols, int rows) {
+        return cols <= max_side && rows <= max_side && int64_t(cols) * rows <= max_pixels;
+    };
     // stbi_info_from_file leaves the file where it found it, so the decoder reads it from its start.
     if (stbi_info_from_file(file, &w, &h, &channels_in_file)) {
-        if (w <= max_side && h <= max_side && int64_t(w) * h <= max_pixels)
+        if (within_limits(w, h))
             pixels = stbi_load_from_file(file, width, height, &channels_in_file, channels);
         else
             *too_large = true;
@@ -32,8 +35,7 @@ uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* w
     std::fclose(file);
     // The decoder accepts some headers that declare no rows or no columns (a BMP of width or
     // height 0) and returns a buffer for them: that is no picture.
-    if (pixels && (*width <= 0 || *height <= 0 || *width > max_side || *height > max_side ||
-                   int64_t(*width) * *height > max_pixels)) {
+    if (pixels && (*width <= 0 || *height <= 0 || !within_limits(*width, *height))) {
         stbi_image_free(pixels);
         pixels = nullptr;
     }
