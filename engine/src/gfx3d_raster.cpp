@@ -129,13 +129,14 @@ bool drawable(const gfx3d_mesh& mesh) {
 }
 
 // ---- Meshes drawn by several bands ----------------------------------------------------------
-// The bands of a run share a mesh's preparation: its transform, screen positions and the band
-// each vertex lies in, a few hundred vertices at a time. Each band then culls and walks, in face
-// order, the faces that reach it: a face's corners say which bands it reaches before any of its
+// The bands of a run share a mesh's preparation: its transform and screen positions, a few
+// hundred vertices at a time. Each band then culls and walks, in face order, the faces that
+// reach it: a face's corner rows say which bands it reaches before any other part of its
 // vertices is read. Culling in every band, rather than once in a list that the bands share,
 // keeps each band's reads to its own faces' vertices and saves a wait for the list; where a
 // line that another core wrote costs far more to read than the back-face test, as on many
-// virtual machines, that is faster.
+// virtual machines, that is faster. Which band a corner lies in, and on which sides of the
+// band's rows, follows from its row as the band reads it, so nothing per band is stored.
 
 // Everything a mesh draw depends on, compared whole by the bands that share it: a band whose
 // call differs prepares its own.
@@ -173,29 +174,12 @@ mesh_call describe(attrs kind, const gfx3d_mesh& mesh, const double* zbuffer, co
 
 constexpr uint32_t kVertexUnit = 512;
 
-// Bands as bits: band k is bit k.
-using band_bits = uint16_t;
-static_assert(GFX_BANDS_MAX <= 16, "a band is a bit of band_bits");
-
-// Whether a face whose corners lie in corner_bands reaches band k: it has a corner in band k or
-// above it, and one in band k or below it. It reaches no other band.
-inline bool reaches(band_bits corner_bands, uint32_t k) {
-    const uint32_t at_or_above = (2u << k) - 1;
-    return (corner_bands & at_or_above) != 0 && (corner_bands >> k) != 0;
-}
-
 struct shared_mesh {
     mesh_call call;
-    bool tracked;  // whether the depth buffer learns each unit's box of screen positions
     uint32_t vertex_units;
     gfx3d_tvertex* tv;
-    screen_pos* pos;
-    band_bits* band_of;  // per vertex: the band of its row (rows above the frame: band 0)
-    uint8_t* outcodes;   // per band, then per vertex: its off_* sides for that band's rows
-    int32_t first_rows[GFX_BANDS_MAX + 1];
-    uint32_t bands;
-    int32_t* boxes;         // per vertex unit: lowest and highest column and row
-    band_bits* unit_bands;  // per vertex unit: the bands its vertices lie in
+    screen_pos* pos;  // on the frame's rows
+    int32_t* boxes;   // per vertex unit: lowest and highest column and row
 };
 
 template <class T>
@@ -206,29 +190,21 @@ T* carve(unsigned char*& at, size_t count) {
 }
 
 // Lays out the shared results in memory of the run; null when there is none to be had.
-shared_mesh* lay_out(const mesh_call& call, bool tracked) {
+shared_mesh* lay_out(const mesh_call& call) {
     const uint32_t n = call.vertex_count;
     const uint32_t vertex_units = (n + kVertexUnit - 1) / kVertexUnit;
-    const uint32_t bands = static_cast<uint32_t>(gfx_band_current().count);
     auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
     const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
-                         rounded(n * sizeof(screen_pos)) + rounded(n * sizeof(band_bits)) +
-                         rounded(size_t{n} * bands) + rounded(vertex_units * 4 * sizeof(int32_t)) +
-                         rounded(vertex_units * sizeof(band_bits));
+                         rounded(n * sizeof(screen_pos)) +
+                         rounded(vertex_units * 4 * sizeof(int32_t));
     auto* at = static_cast<unsigned char*>(gfx_band_detail::run_allocate(bytes));
     if (!at) return nullptr;
     shared_mesh* s = carve<shared_mesh>(at, 1);
     s->call = call;
-    s->tracked = tracked;
     s->vertex_units = vertex_units;
     s->tv = carve<gfx3d_tvertex>(at, n);
     s->pos = carve<screen_pos>(at, n);
-    s->band_of = carve<band_bits>(at, n);
-    s->outcodes = carve<uint8_t>(at, size_t{n} * bands);
-    s->bands = bands;
-    for (uint32_t k = 0; k <= s->bands; k++) s->first_rows[k] = gfx_band_detail::run_first_row(k);
     s->boxes = carve<int32_t>(at, vertex_units * 4);
-    s->unit_bands = carve<band_bits>(at, vertex_units);
     return s;
 }
 
@@ -243,38 +219,27 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
     part.transformed_vertices = s->tv + first;
     transform(&part);
     gfx3d_detail::screen_box box;
-    if (s->tracked)
-        gfx3d_detail::screen_positions<true>(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT,
-                                             &box);
-    else
-        gfx3d_detail::screen_positions(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT);
+    gfx3d_detail::screen_positions<true>(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT,
+                                         &box);
     int32_t* unit_box = s->boxes + 4 * unit;
     unit_box[0] = box.col_lo, unit_box[1] = box.col_hi;
     unit_box[2] = box.row_lo, unit_box[3] = box.row_hi;
-    // A vertex's band: band 0, moved down one band for every band whose first row it is on or
-    // below. Band by band over the unit, so that the inner loop is a plain pass over rows.
-    const screen_pos* pos = s->pos + first;
-    band_bits* band_of = s->band_of + first;
-    for (uint32_t i = 0; i < count; i++) band_of[i] = 1;
-    for (uint32_t k = 1; k < s->bands; k++) {
-        const int32_t first_row = s->first_rows[k];
-        for (uint32_t i = 0; i < count; i++)
-            band_of[i] = static_cast<band_bits>(band_of[i] << (pos[i].row >= first_row));
-    }
-    band_bits unit_bands = 0;
-    for (uint32_t i = 0; i < count; i++) unit_bands |= band_of[i];
-    s->unit_bands[unit] = unit_bands;
-    // Each band's outcodes: the frame's columns, the band's rows.
-    using namespace gfx3d_detail;
-    for (uint32_t k = 0; k < s->bands; k++) {
-        uint8_t* outcode = s->outcodes + size_t{k} * s->call.vertex_count + first;
-        const int32_t top = s->first_rows[k], end = s->first_rows[k + 1];
-        for (uint32_t i = 0; i < count; i++)
-            outcode[i] = static_cast<uint8_t>((pos[i].outside & (off_left | off_right)) |
-                                              (pos[i].row < top) * off_top |
-                                              (pos[i].row >= end) * off_bottom);
-    }
 }
+
+// Whether corners whose rows run from `lowest` to `highest` reach the calling band: the lowest
+// lies above the band's end and the highest on or below its first row. Rows above the frame
+// count as the first band's, rows below it as the last band's.
+struct band_reach {
+    int32_t top, end;
+    explicit band_reach(const paint& p) {
+        const gfx_band band = gfx_band_current();
+        top = band.index == 0 ? INT32_MIN : p.first_row;
+        end = band.index == band.count - 1 ? INT32_MAX : p.end_row;
+    }
+    bool operator()(int32_t lowest, int32_t highest) const {
+        return (lowest < end) & (highest >= top);
+    }
+};
 
 // Draws the mesh from shared preparation; false when this band is to prepare it alone.
 template <attrs A, class Transform>
@@ -284,7 +249,7 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
     shared_call* shared = next_shared_call();
     if (!shared) return false;
     if (prepare_or_wait(shared)) {
-        shared->data = lay_out(call, gfx3d_detail::tracked_rows(zbuffer) != nullptr);
+        shared->data = lay_out(call);
         publish(shared, shared->data != nullptr);
     }
     if (shared->state.load(std::memory_order_acquire) != call_ready) return false;
@@ -294,34 +259,34 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
     share_units(shared, s->vertex_units,
                 [&](uint32_t unit) { prepare_vertices(s, unit, transform); });
 
-    if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer)) {
-        int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
-        for (uint32_t u = 0; u < s->vertex_units; u++) {
-            const int32_t* box = s->boxes + 4 * u;
-            col_lo = std::min(col_lo, box[0]);
-            col_hi = std::max(col_hi, box[1]);
-            row_lo = std::min(row_lo, box[2]);
-            row_hi = std::max(row_hi, box[3]);
-        }
-        mark_written(d, col_lo, col_hi, row_lo, row_hi, p.first_row, p.end_row);
+    int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
+    for (uint32_t u = 0; u < s->vertex_units; u++) {
+        const int32_t* box = s->boxes + 4 * u;
+        col_lo = std::min(col_lo, box[0]);
+        col_hi = std::max(col_hi, box[1]);
+        row_lo = std::min(row_lo, box[2]);
+        row_hi = std::max(row_hi, box[3]);
     }
-
-    const uint32_t band = static_cast<uint32_t>(gfx_band_current().index);
-    band_bits mesh_bands = 0;
-    for (uint32_t u = 0; u < s->vertex_units; u++) mesh_bands |= s->unit_bands[u];
-    if (!reaches(mesh_bands, band)) return true;  // every vertex lies above or below the band
+    if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer))
+        mark_written(d, col_lo, col_hi, row_lo, row_hi, p.first_row, p.end_row);
+    const band_reach reach(p);
+    if (!reach(row_lo, row_hi)) return true;  // every vertex lies above or below the band
 
     const gfx3d_tvertex* tv = s->tv;
     const screen_pos* pos = s->pos;
-    const band_bits* band_of = s->band_of;
-    const uint8_t* outcodes = s->outcodes + size_t{band} * s->call.vertex_count;
     walk_faces<A>(
         dest, zbuffer, tv, s->call.vertex_count, s->call.faces, s->call.face_count, p,
         [&](uint32_t ia, uint32_t ib, uint32_t ic) {
-            return reaches(static_cast<band_bits>(band_of[ia] | band_of[ib] | band_of[ic]), band);
+            const int32_t ra = pos[ia].row, rb = pos[ib].row, rc = pos[ic].row;
+            return reach(std::min({ra, rb, rc}), std::max({ra, rb, rc}));
         },
         [&](uint32_t i) {
-            return gfx3d_detail::screen_corner{pos[i].col, pos[i].row, outcodes[i], &tv[i]};
+            using namespace gfx3d_detail;
+            const screen_pos at = pos[i];
+            const uint32_t outside = (at.outside & (off_left | off_right)) |
+                                     (at.row < p.first_row) * off_top |
+                                     (at.row >= p.end_row) * off_bottom;
+            return screen_corner{at.col, at.row, outside, &tv[i]};
         });
     return true;
 }
