@@ -16,7 +16,9 @@
 
 #include "frame.h"
 #include "plasma.h"
+#include "timed_depth_clears.h"
 #include <marzipan/gfx.h>
+#include <marzipan/gfx3d.h>
 
 namespace {
 constexpr uint32_t kTicks = 123457;  // an arbitrary mid-run tick count
@@ -274,6 +276,52 @@ BENCHMARK(BM_demo_frame_paced)
     ->Iterations(kCycleFrames / 4)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The depth clears of one whole cycle of demo frames on one thread, in wall time per frame:
+// first with the scenes' depth buffer cleared whole at every clear (untracked), then with the
+// dirty-row clears the demo uses (tracked). Each pass starts with one untimed frame, so that
+// the tracked pass's first clear, a full one, is not counted.
+void BM_demo_depth_clears(benchmark::State& state) {
+    const bool assets = load_assets_once();
+    demo_set_threads(1);
+    demo_timeline timeline;
+    uint32_t ticks = 0;
+    auto cycle = [&] {
+        demo_frame(pixels, &timeline, ticks);
+        time_depth_clears(true);
+        for (int f = 0; f < kCycleFrames; f++) {
+            demo_frame(pixels, &timeline, ticks);
+            ticks += 16;
+        }
+        time_depth_clears(false);
+        return depth_clears_timed();
+    };
+    depth_clear_totals full, dirty;
+    for (auto _ : state) {
+        demo_frame(pixels, &timeline, ticks);  // the demo tracks its buffer at its first frame
+        time_depth_clears(true);
+        demo_frame(pixels, &timeline, ticks);
+        double* zbuffer = depth_clears_timed().last_buffer;
+        time_depth_clears(false);
+        if (!zbuffer) {
+            state.SkipWithError("the frames cleared no depth buffer (no assets?)");
+            return;
+        }
+        gfx3d_untrack_zbuffer(zbuffer);
+        full = cycle();
+        gfx3d_track_zbuffer(zbuffer);
+        dirty = cycle();
+    }
+    state.counters["clears_per_frame"] = static_cast<double>(dirty.calls) / kCycleFrames;
+    state.counters["full_us"] = full.seconds * 1e6 / kCycleFrames;
+    state.counters["dirty_rows_us"] = dirty.seconds * 1e6 / kCycleFrames;
+    state.counters["dirty_vs_full"] = dirty.seconds / full.seconds;
+    state.SetLabel(assets ? "with assets" : "no assets");
+}
+BENCHMARK(BM_demo_depth_clears)
+    ->Name("frame/demo_depth_clears")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Ratio of the median thread CPU times of `rounds` alternating runs of judged and floor: CPU
 // time and alternation keep other processes on a busy machine out of the comparison.
