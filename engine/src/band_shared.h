@@ -57,9 +57,6 @@ void share_units(shared_call* call, uint32_t units, Work&& work);
 // Waits until counter reaches at least target (spinning briefly, then sleeping).
 void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target);
 
-// The first row of band k of the current run, k = 0 .. count (band count: GFX_HEIGHT).
-int run_first_row(int k);
-
 // The first unit of share `share` of `shares` (share `shares`: the end of the units).
 inline uint32_t share_start(uint32_t units, uint32_t share, uint32_t shares) {
     return static_cast<uint32_t>(uint64_t{units} * share / shares);

@@ -458,10 +458,6 @@ void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target) {
         wait_while_equal(counter, now);
 }
 
-int run_first_row(int k) {
-    return current.pool ? current.pool->rows[k] : (k == 0 ? 0 : GFX_HEIGHT);
-}
-
 #else
 
 shared_call* next_shared_call() {
@@ -475,9 +471,6 @@ void* run_allocate(size_t) {
     return nullptr;
 }
 void wait_until_reached(std::atomic<uint32_t>&, uint32_t) {}
-int run_first_row(int k) {
-    return k == 0 ? 0 : GFX_HEIGHT;
-}
 
 #endif
 

@@ -179,7 +179,7 @@ struct shared_mesh {
     uint32_t vertex_units;
     gfx3d_tvertex* tv;
     screen_pos* pos;  // on the frame's rows
-    int32_t* boxes;   // per vertex unit: lowest and highest column and row
+    gfx3d_detail::screen_box* boxes;  // per vertex unit
 };
 
 template <class T>
@@ -196,7 +196,7 @@ shared_mesh* lay_out(const mesh_call& call) {
     auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
     const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
                          rounded(n * sizeof(screen_pos)) +
-                         rounded(vertex_units * 4 * sizeof(int32_t));
+                         rounded(vertex_units * sizeof(gfx3d_detail::screen_box));
     auto* at = static_cast<unsigned char*>(gfx_band_detail::run_allocate(bytes));
     if (!at) return nullptr;
     shared_mesh* s = carve<shared_mesh>(at, 1);
@@ -204,7 +204,7 @@ shared_mesh* lay_out(const mesh_call& call) {
     s->vertex_units = vertex_units;
     s->tv = carve<gfx3d_tvertex>(at, n);
     s->pos = carve<screen_pos>(at, n);
-    s->boxes = carve<int32_t>(at, vertex_units * 4);
+    s->boxes = carve<gfx3d_detail::screen_box>(at, vertex_units);
     return s;
 }
 
@@ -221,9 +221,7 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
     gfx3d_detail::screen_box box;
     gfx3d_detail::screen_positions<true>(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT,
                                          &box);
-    int32_t* unit_box = s->boxes + 4 * unit;
-    unit_box[0] = box.col_lo, unit_box[1] = box.col_hi;
-    unit_box[2] = box.row_lo, unit_box[3] = box.row_hi;
+    s->boxes[unit] = box;
 }
 
 // Whether corners whose rows run from `lowest` to `highest` reach the calling band: the lowest
@@ -259,18 +257,12 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
     share_units(shared, s->vertex_units,
                 [&](uint32_t unit) { prepare_vertices(s, unit, transform); });
 
-    int32_t col_lo = INT32_MAX, col_hi = INT32_MIN, row_lo = INT32_MAX, row_hi = INT32_MIN;
-    for (uint32_t u = 0; u < s->vertex_units; u++) {
-        const int32_t* box = s->boxes + 4 * u;
-        col_lo = std::min(col_lo, box[0]);
-        col_hi = std::max(col_hi, box[1]);
-        row_lo = std::min(row_lo, box[2]);
-        row_hi = std::max(row_hi, box[3]);
-    }
+    gfx3d_detail::screen_box box;
+    for (uint32_t u = 0; u < s->vertex_units; u++) box.add(s->boxes[u]);
     if (depth_rows* d = gfx3d_detail::tracked_rows(zbuffer))
-        mark_written(d, col_lo, col_hi, row_lo, row_hi, p.first_row, p.end_row);
+        mark_written(d, box.col_lo, box.col_hi, box.row_lo, box.row_hi, p.first_row, p.end_row);
     const band_reach reach(p);
-    if (!reach(row_lo, row_hi)) return true;  // every vertex lies above or below the band
+    if (!reach(box.row_lo, box.row_hi)) return true;  // every vertex lies above or below the band
 
     const gfx3d_tvertex* tv = s->tv;
     const screen_pos* pos = s->pos;

@@ -78,6 +78,12 @@ struct screen_box {
         row_lo = std::min(row_lo, row);
         row_hi = std::max(row_hi, row);
     }
+    void add(const screen_box& b) {
+        col_lo = std::min(col_lo, b.col_lo);
+        col_hi = std::max(col_hi, b.col_hi);
+        row_lo = std::min(row_lo, b.row_lo);
+        row_hi = std::max(row_hi, b.row_hi);
+    }
 };
 
 #if defined(__SSE2__)
