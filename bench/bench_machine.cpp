@@ -1,0 +1,119 @@
+// What the machine charges a pool of two bands, apart from any drawing: how much more a band
+// pays to read lines the other band's thread wrote than lines it wrote itself, and how much
+// slower each band's private work runs when both bands work at once than when one works alone.
+// Two-thread frame ratios are read against these: where cross-core lines cost several times
+// local ones, the shared mesh preparation costs that much more, and where work slows when two
+// cores run, no split reaches half the one-thread time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <marzipan/bands.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// A pool of two bands with its threads bound to CPUs of their own, as the demo's are, so that
+// the two bands never share a CPU; null (with the case skipped) without a second thread.
+gfx_bands* two_bound_bands(benchmark::State& state) {
+    gfx_bands* pool = gfx_bands_create(2);
+    if (gfx_bands_count(pool) == 2) {
+        gfx_bands_bind_threads(pool);
+        return pool;
+    }
+    state.SkipWithError("no second band thread");
+    gfx_bands_destroy(pool);
+    return nullptr;
+}
+
+double seconds_since(clock_type::time_point t0) {
+    return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+constexpr size_t kLineDoubles = 64 / sizeof(double);
+constexpr size_t kSharedBytes = 2u << 20;  // about what a dense mesh's shared vertices take
+
+// One pass of the pool: band `writer` (or none: -1) writes every line of `lines`, band `reader`
+// (or none) then reads them in the next pass; `seconds` gets the reader's time.
+struct line_pass {
+    std::vector<double>* lines;
+    int writer, reader;
+    double seconds;
+};
+
+void write_or_read(const gfx_band& band, line_pass& pass, bool reading) {
+    std::vector<double>& v = *pass.lines;
+    if (!reading && band.index == pass.writer) {
+        for (size_t i = 0; i < v.size(); i += kLineDoubles) v[i] += 1.0;
+        benchmark::ClobberMemory();
+    }
+    if (reading && band.index == pass.reader) {
+        const clock_type::time_point t0 = clock_type::now();
+        double sum = 0.0;
+        for (size_t i = 0; i < v.size(); i += kLineDoubles) sum += v[i];
+        benchmark::DoNotOptimize(sum);
+        pass.seconds += seconds_since(t0);
+    }
+}
+
+// Seconds a band's reads of the lines took, written by band `writer` in the pass before.
+double timed_reads(gfx_bands* pool, std::vector<double>& lines, int writer, int reader) {
+    line_pass pass{&lines, writer, reader, 0.0};
+    gfx_bands_draw(pool, [&](const gfx_band& band) { write_or_read(band, pass, false); });
+    gfx_bands_draw(pool, [&](const gfx_band& band) { write_or_read(band, pass, true); });
+    return pass.seconds;
+}
+
+void BM_line_sharing(benchmark::State& state) {
+    gfx_bands* pool = two_bound_bands(state);
+    if (!pool) return;
+    std::vector<double> lines(kSharedBytes / sizeof(double), 1.0);
+    double own = 0.0, other = 0.0;
+    for (auto _ : state) {
+        own += timed_reads(pool, lines, 1, 1);
+        other += timed_reads(pool, lines, 0, 1);
+    }
+    const double reads = static_cast<double>(state.iterations()) * (kSharedBytes / 64);
+    state.counters["own_ns_per_line"] = own * 1e9 / reads;
+    state.counters["other_ns_per_line"] = other * 1e9 / reads;
+    state.counters["other_vs_own"] = other / own;
+    gfx_bands_destroy(pool);
+}
+BENCHMARK(BM_line_sharing)->Name("machine/line_sharing")->Iterations(400);
+
+// About half a millisecond of libm work on the band's own data, as the plasma does.
+double private_work(double seed) {
+    double sum = 0.0;
+    for (int i = 0; i < 48000; i++) sum += std::sin(seed + i * 1e-3);
+    return sum;
+}
+
+void BM_work_together(benchmark::State& state) {
+    gfx_bands* pool = two_bound_bands(state);
+    if (!pool) return;
+    double alone = 0.0, together = 0.0;
+    auto pass = [&](bool both, double* seconds) {
+        double band_seconds[2] = {0.0, 0.0};
+        gfx_bands_draw(pool, [&](const gfx_band& band) {
+            if (!both && band.index == 0) return;
+            const clock_type::time_point t0 = clock_type::now();
+            benchmark::DoNotOptimize(private_work(band.index));
+            band_seconds[band.index] = seconds_since(t0);
+        });
+        *seconds += band_seconds[1];  // the worker's band, timed alike in both passes
+    };
+    for (auto _ : state) {
+        pass(false, &alone);
+        pass(true, &together);
+    }
+    state.counters["alone_us"] = alone * 1e6 / static_cast<double>(state.iterations());
+    state.counters["together_us"] = together * 1e6 / static_cast<double>(state.iterations());
+    state.counters["together_vs_alone"] = together / alone;
+    gfx_bands_destroy(pool);
+}
+BENCHMARK(BM_work_together)->Name("machine/work_together")->Iterations(2000);
+
+}  // namespace
