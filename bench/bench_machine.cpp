@@ -36,35 +36,23 @@ double seconds_since(clock_type::time_point t0) {
 constexpr size_t kLineDoubles = 64 / sizeof(double);
 constexpr size_t kSharedBytes = 2u << 20;  // about what a dense mesh's shared vertices take
 
-// One pass of the pool: band `writer` (or none: -1) writes every line of `lines`, band `reader`
-// (or none) then reads them in the next pass; `seconds` gets the reader's time.
-struct line_pass {
-    std::vector<double>* lines;
-    int writer, reader;
-    double seconds;
-};
-
-void write_or_read(const gfx_band& band, line_pass& pass, bool reading) {
-    std::vector<double>& v = *pass.lines;
-    if (!reading && band.index == pass.writer) {
-        for (size_t i = 0; i < v.size(); i += kLineDoubles) v[i] += 1.0;
-        benchmark::ClobberMemory();
-    }
-    if (reading && band.index == pass.reader) {
+// Seconds band `reader` took to read every line of `lines`, which band `writer` wrote in the
+// run of the pool before.
+double timed_reads(gfx_bands* pool, std::vector<double>& lines, int writer, int reader) {
+    gfx_bands_draw(pool, [&](const gfx_band& band) {
+        if (band.index != writer) return;
+        for (size_t i = 0; i < lines.size(); i += kLineDoubles) lines[i] += 1.0;
+    });
+    double seconds = 0.0;
+    gfx_bands_draw(pool, [&](const gfx_band& band) {
+        if (band.index != reader) return;
         const clock_type::time_point t0 = clock_type::now();
         double sum = 0.0;
-        for (size_t i = 0; i < v.size(); i += kLineDoubles) sum += v[i];
+        for (size_t i = 0; i < lines.size(); i += kLineDoubles) sum += lines[i];
         benchmark::DoNotOptimize(sum);
-        pass.seconds += seconds_since(t0);
-    }
-}
-
-// Seconds a band's reads of the lines took, written by band `writer` in the pass before.
-double timed_reads(gfx_bands* pool, std::vector<double>& lines, int writer, int reader) {
-    line_pass pass{&lines, writer, reader, 0.0};
-    gfx_bands_draw(pool, [&](const gfx_band& band) { write_or_read(band, pass, false); });
-    gfx_bands_draw(pool, [&](const gfx_band& band) { write_or_read(band, pass, true); });
-    return pass.seconds;
+        seconds = seconds_since(t0);
+    });
+    return seconds;
 }
 
 void BM_line_sharing(benchmark::State& state) {
