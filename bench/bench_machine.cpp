@@ -1,10 +1,12 @@
 // What the machine charges a pool of two bands, apart from any drawing: how much more a band
 // pays to read lines the other band's thread wrote than lines it wrote itself, and how much
-// slower each band's private work runs when both bands work at once than when one works alone.
-// Two-thread frame ratios are read against these: where cross-core lines cost several times
-// local ones, the shared mesh preparation costs that much more, and where work slows when two
-// cores run, no split reaches half the one-thread time.
+// slower each band's private work (arithmetic, or lines of memory) runs when both bands work at
+// once than when one works alone. Two-thread frame ratios are read against these: where
+// cross-core lines cost several times local ones, the shared mesh preparation costs that much
+// more, and where work slows when two cores run, no split reaches half the one-thread time.
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,6 +29,15 @@ gfx_bands* two_bound_bands(benchmark::State& state) {
     state.SkipWithError("no second band thread");
     gfx_bands_destroy(pool);
     return nullptr;
+}
+
+// The CPUs the bound bands run on, as counters: on a virtual machine the ratios can depend on
+// which two the pool was bound to (two that share a cache pass lines at local cost).
+void report_cpus(benchmark::State& state, gfx_bands* pool) {
+    int cpus[2] = {-1, -1};
+    gfx_bands_draw(pool, [&](const gfx_band& band) { cpus[band.index] = sched_getcpu(); });
+    state.counters["cpu_band0"] = cpus[0];
+    state.counters["cpu_band1"] = cpus[1];
 }
 
 double seconds_since(clock_type::time_point t0) {
@@ -68,18 +79,38 @@ void BM_line_sharing(benchmark::State& state) {
     state.counters["own_ns_per_line"] = own * 1e9 / reads;
     state.counters["other_ns_per_line"] = other * 1e9 / reads;
     state.counters["other_vs_own"] = other / own;
+    report_cpus(state, pool);
     gfx_bands_destroy(pool);
 }
 BENCHMARK(BM_line_sharing)->Name("machine/line_sharing")->Iterations(400);
 
 // About half a millisecond of libm work on the band's own data, as the plasma does.
-double private_work(double seed) {
+void libm_work(int band) {
     double sum = 0.0;
-    for (int i = 0; i < 48000; i++) sum += std::sin(seed + i * 1e-3);
-    return sum;
+    for (int i = 0; i < 48000; i++) sum += std::sin(band + i * 1e-3);
+    benchmark::DoNotOptimize(sum);
 }
 
-void BM_work_together(benchmark::State& state) {
+// Each band's own 4 MB, about what a dense mesh's transform reads and writes, a line at a time:
+// work that is held up by the caches and memory the two cores share rather than by arithmetic.
+constexpr size_t kPrivateBytes = 4u << 20;
+std::vector<double> private_lines[2] = {std::vector<double>(kPrivateBytes / sizeof(double), 1.0),
+                                        std::vector<double>(kPrivateBytes / sizeof(double), 1.0)};
+
+void memory_work(int band) {
+    std::vector<double>& lines = private_lines[band];
+    double sum = 0.0;
+    for (size_t i = 0; i < lines.size(); i += kLineDoubles) {
+        sum += lines[i];
+        lines[i + 1] = sum;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// The worker band's time for work(band) with both bands working at once, against it working
+// alone.
+template <void (*Work)(int)>
+void BM_together_vs_alone(benchmark::State& state) {
     gfx_bands* pool = two_bound_bands(state);
     if (!pool) return;
     double alone = 0.0, together = 0.0;
@@ -88,11 +119,13 @@ void BM_work_together(benchmark::State& state) {
         gfx_bands_draw(pool, [&](const gfx_band& band) {
             if (!both && band.index == 0) return;
             const clock_type::time_point t0 = clock_type::now();
-            benchmark::DoNotOptimize(private_work(band.index));
+            Work(band.index);
             band_seconds[band.index] = seconds_since(t0);
         });
         *seconds += band_seconds[1];  // the worker's band, timed alike in both passes
     };
+    double warm_up = 0.0;  // the first touch of each band's data is not timed
+    pass(true, &warm_up);
     for (auto _ : state) {
         pass(false, &alone);
         pass(true, &together);
@@ -100,8 +133,10 @@ void BM_work_together(benchmark::State& state) {
     state.counters["alone_us"] = alone * 1e6 / static_cast<double>(state.iterations());
     state.counters["together_us"] = together * 1e6 / static_cast<double>(state.iterations());
     state.counters["together_vs_alone"] = together / alone;
+    report_cpus(state, pool);
     gfx_bands_destroy(pool);
 }
-BENCHMARK(BM_work_together)->Name("machine/work_together")->Iterations(2000);
+BENCHMARK(BM_together_vs_alone<libm_work>)->Name("machine/work_together")->Iterations(2000);
+BENCHMARK(BM_together_vs_alone<memory_work>)->Name("machine/memory_together")->Iterations(2000);
 
 }  // namespace
