@@ -598,6 +598,65 @@ TEST_P(EveryPrimitive, BigTrianglesAcrossBoundaries) {
             << "row " << y;
 }
 
+// Dense meshes (tens of thousands of small faces, the size of the standard test meshes, which the
+// bands cull together) across every boundary: a jittered grid wider than the frame, a few faces
+// wound the other way, with an index outside the mesh or a vertex without a position, under each
+// mesh renderer and a few turns.
+TEST_P(EveryPrimitive, DenseMeshesMatchOneThreadBitForBit) {
+    const Split& split = GetParam();
+    Pool pool = make_pool(split.threads, split.first_rows);
+    SceneMaker maker(99);
+    Scene scene = maker.make();
+    constexpr uint32_t kCols = 110, kRows = 90;
+    scene.vertices.clear();
+    for (uint32_t r = 0; r < kRows; r++)
+        for (uint32_t c = 0; c < kCols; c++) {
+            // Wide enough for both projections to cover the frame: the flat one halves it.
+            gfx3d_vertex v{{-4.2 + 8.4 * (c + maker.real(0.0, 0.6)) / kCols,
+                            -2.9 + 4.8 * (r + maker.real(0.0, 0.6)) / kRows, maker.real(-0.1, 0.1)},
+                           {maker.real(-1, 1), maker.real(-1, 1), -1.0},  // toward the viewer
+                           maker.integer(-2, 18),
+                           maker.integer(-2, 14)};
+            if (maker.integer(0, 300) == 0) v.position.x = std::numeric_limits<double>::quiet_NaN();
+            scene.vertices.push_back(v);
+        }
+    const uint32_t n = static_cast<uint32_t>(scene.vertices.size());
+    scene.faces.clear();
+    scene.corners.clear();
+    scene.shapes.clear();
+    for (uint32_t r = 0; r + 1 < kRows; r++)
+        for (uint32_t c = 0; c + 1 < kCols; c++) {
+            const uint32_t v = r * kCols + c;
+            gfx3d_face up{v, v + kCols, v + 1}, down{v + 1, v + kCols, v + kCols + 1};
+            for (gfx3d_face* f : {&up, &down}) {
+                if (maker.integer(0, 20) == 0) std::swap(f->b, f->c);
+                if (maker.integer(0, 200) == 0) f->c = n + 5;
+                scene.faces.push_back(*f);
+            }
+        }
+    ASSERT_GT(scene.faces.size(), 17000u);
+    scene.transformed.resize(n);
+    mat4_identity(&scene.model);
+    mat4_translate(&scene.model, {0.0, 0.0, 2.2});
+    scene.light = {0.2, -0.3, 0.0};
+    Buffers one, banded;
+    for (int turn = 0; turn < 3; turn++) {
+        mat4_rotate_z(&scene.model, 0.35);
+        mat4_to_inverse_transpose_mat3(&scene.model, &scene.normal);
+        for (Scene::kind_t kind : {Scene::gouraud, Scene::textured, Scene::flat}) {
+            scene.kind = kind;
+            draw_scene(scene, one);
+            gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw_scene(scene, banded); });
+            ASSERT_TRUE(one.same_bits(banded)) << "turn " << turn << ", kind " << kind
+                                               << ", first differing row "
+                                               << one.first_differing_row(banded);
+            const long lit = std::count_if(one.px.begin(), one.px.begin() + GFX_FRAME_PIXELS,
+                                           [](uint32_t c) { return c != 0x10203040u; });
+            EXPECT_GT(lit, GFX_FRAME_PIXELS / 2) << "the mesh covers most of the frame";
+        }
+    }
+}
+
 // The same mesh twice in one drawing function, and bands that (against the rule) draw it under
 // different matrices: each band's rows are still exactly what its own calls draw.
 TEST(SharedMeshes, EachBandDrawsExactlyItsOwnCalls) {
