@@ -598,10 +598,9 @@ TEST_P(EveryPrimitive, BigTrianglesAcrossBoundaries) {
             << "row " << y;
 }
 
-// Dense meshes (tens of thousands of small faces, the size of the standard test meshes, which the
-// bands cull together) across every boundary: a jittered grid wider than the frame, a few faces
-// wound the other way, with an index outside the mesh or a vertex without a position, under each
-// mesh renderer and a few turns.
+// Dense meshes (tens of thousands of small faces, like the standard test meshes) across every
+// boundary: a jittered grid wider than the frame, a few faces wound the other way, with an index
+// outside the mesh or a vertex without a position, under each mesh renderer and a few turns.
 TEST_P(EveryPrimitive, DenseMeshesMatchOneThreadBitForBit) {
     const Split& split = GetParam();
     Pool pool = make_pool(split.threads, split.first_rows);

@@ -28,8 +28,7 @@ struct alignas(64) share_counters {
 struct shared_call {
     std::atomic<uint32_t> state;  // call_free, call_preparing, call_ready or call_unusable
     void* data;                   // the call's shared results, in memory of the run
-    // Units of work, split into one share per band: shares[0 .. count) for the call's first
-    // stage, shares[count .. 2 count) for a second one where there are that many.
+    // Units of work, split into one share per band.
     share_counters shares[GFX_BANDS_MAX];
 };
 enum : uint32_t { call_free, call_preparing, call_ready, call_unusable };
@@ -43,10 +42,6 @@ shared_call* next_shared_call();
 bool prepare_or_wait(shared_call* call);
 void publish(shared_call* call, bool usable);
 
-// The current run's bands: band k has rows rows[k] .. rows[k + 1] - 1 (count + 1 entries, the
-// bands' own rows as gfx_band_current() gives them); null outside a run of several bands.
-const int* run_rows();
-
 // Memory of the current run, 64-byte aligned, valid until the run ends; null when it cannot be
 // allocated. Safe to call from every band at once.
 void* run_allocate(size_t bytes);
@@ -57,7 +52,7 @@ void* run_allocate(size_t bytes);
 // neighbouring vertices) stay on one core, whose cache holds them, instead of alternating
 // between the cores.
 template <class Work>
-void share_units(share_counters* counters, uint32_t units, Work&& work);
+void share_units(shared_call* call, uint32_t units, Work&& work);
 
 // Waits until counter reaches at least target (spinning briefly, then sleeping).
 void wait_until_reached(std::atomic<uint32_t>& counter, uint32_t target);
@@ -72,14 +67,14 @@ inline uint32_t share_size(uint32_t units, uint32_t share, uint32_t shares) {
 }
 
 template <class Work>
-void share_units(share_counters* counters, uint32_t units, Work&& work) {
+void share_units(shared_call* call, uint32_t units, Work&& work) {
     const gfx_band band = gfx_band_current();
     const uint32_t shares = static_cast<uint32_t>(band.count);
     for (uint32_t k = 0; k < shares; k++) {
         const uint32_t share = (static_cast<uint32_t>(band.index) + k) % shares;
         const uint32_t first = share_start(units, share, shares);
         const uint32_t size = share_size(units, share, shares);
-        share_counters& c = counters[share];
+        share_counters& c = call->shares[share];
         for (;;) {
             const uint32_t claimed = c.next.fetch_add(1, std::memory_order_relaxed);
             if (claimed >= size) break;
@@ -88,7 +83,7 @@ void share_units(share_counters* counters, uint32_t units, Work&& work) {
         }
     }
     for (uint32_t share = 0; share < shares; share++)
-        wait_until_reached(counters[share].done, share_size(units, share, shares));
+        wait_until_reached(call->shares[share].done, share_size(units, share, shares));
 }
 
 }  // namespace gfx_band_detail

@@ -112,7 +112,6 @@ class run_arena {
 struct gfx_bands {
     int count = 1;
     int rows[GFX_BANDS_MAX + 1];      // first row of band k; rows[count] = GFX_HEIGHT
-    int run_rows[GFX_BANDS_MAX + 1];  // rows as the current run has them
     double split[GFX_BANDS_MAX + 1];  // the adaptive boundaries before rounding
     bool fixed = false;
     double seconds[GFX_BANDS_MAX] = {};  // each band's drawing time in the last run
@@ -149,7 +148,7 @@ void even_split(gfx_bands* p) {
 
 // Draws band k of the current run on the calling thread and records how long it took.
 void draw_band(gfx_bands* p, int k) {
-    const gfx_band band = {k, p->count, p->run_rows[k], p->run_rows[k + 1]};
+    const gfx_band band = {k, p->count, p->rows[k], p->rows[k + 1]};
     current = {band, p};
     sync_seconds = 0.0;
     calls_made = 0;
@@ -361,13 +360,12 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
         gfx_band_detail::shared_call& call = pool->calls[c];
         call.state.store(gfx_band_detail::call_free, std::memory_order_relaxed);
         call.data = nullptr;
-        for (int k = 0; k < std::min(2 * pool->count, GFX_BANDS_MAX); k++) {
+        for (int k = 0; k < pool->count; k++) {
             call.shares[k].next.store(0, std::memory_order_relaxed);
             call.shares[k].done.store(0, std::memory_order_relaxed);
         }
     }
     pool->arena.reset();
-    std::copy(pool->rows, pool->rows + pool->count + 1, pool->run_rows);
     pool->draw = draw;
     pool->user = user;
     pool->busy.store(pool->count - 1, std::memory_order_relaxed);
@@ -451,10 +449,6 @@ void publish(shared_call* call, bool usable) {
     call->state.notify_all();
 }
 
-const int* run_rows() {
-    return current.pool ? current.pool->run_rows : nullptr;
-}
-
 void* run_allocate(size_t bytes) {
     return current.pool ? current.pool->arena.allocate(bytes) : nullptr;
 }
@@ -473,9 +467,6 @@ bool prepare_or_wait(shared_call*) {
     return true;
 }
 void publish(shared_call*, bool) {}
-const int* run_rows() {
-    return nullptr;
-}
 void* run_allocate(size_t) {
     return nullptr;
 }

@@ -174,31 +174,12 @@ mesh_call describe(attrs kind, const gfx3d_mesh& mesh, const double* zbuffer, co
 
 constexpr uint32_t kVertexUnit = 512;
 
-// The faces of a mesh this large are culled once, the bands sharing the work a chunk of faces at
-// a time: each front face is listed for every band it reaches, one list per chunk and band, and
-// a band then draws its lists in chunk order, testing nothing. Each band culls the faces of
-// smaller meshes itself: there that costs less than a second wait and lists written by another
-// core.
-constexpr uint32_t kFaceChunk = 2048;
-constexpr uint32_t kListedFaces = 16384;
-
-bool lists_faces(const mesh_call& call, int bands) {
-    // The chunks' shares take the second half of the call's share counters.
-    return call.face_count >= kListedFaces && 2 * bands <= GFX_BANDS_MAX;
-}
-
 struct shared_mesh {
     mesh_call call;
     uint32_t vertex_units;
     gfx3d_tvertex* tv;
     screen_pos* pos;  // on the frame's rows
     gfx3d_detail::screen_box* boxes;  // per vertex unit
-    // With listed faces (else null): chunk c's front faces reaching band k are
-    // lists[(c * bands + k) * kFaceChunk ...], lengths[c * bands + k] of them.
-    uint32_t face_chunks;
-    int bands;
-    gfx3d_face* lists;
-    uint32_t* lengths;
 };
 
 template <class T>
@@ -213,15 +194,9 @@ shared_mesh* lay_out(const mesh_call& call) {
     const uint32_t n = call.vertex_count;
     const uint32_t vertex_units = (n + kVertexUnit - 1) / kVertexUnit;
     auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
-    const int bands = gfx_band_current().count;
-    const uint32_t face_chunks =
-        lists_faces(call, bands) ? (call.face_count + kFaceChunk - 1) / kFaceChunk : 0;
-    const size_t lists = size_t{face_chunks} * static_cast<size_t>(bands);
     const size_t bytes = rounded(sizeof(shared_mesh)) + rounded(n * sizeof(gfx3d_tvertex)) +
                          rounded(n * sizeof(screen_pos)) +
-                         rounded(vertex_units * sizeof(gfx3d_detail::screen_box)) +
-                         rounded(lists * kFaceChunk * sizeof(gfx3d_face)) +
-                         rounded(lists * sizeof(uint32_t));
+                         rounded(vertex_units * sizeof(gfx3d_detail::screen_box));
     auto* at = static_cast<unsigned char*>(gfx_band_detail::run_allocate(bytes));
     if (!at) return nullptr;
     shared_mesh* s = carve<shared_mesh>(at, 1);
@@ -230,10 +205,6 @@ shared_mesh* lay_out(const mesh_call& call) {
     s->tv = carve<gfx3d_tvertex>(at, n);
     s->pos = carve<screen_pos>(at, n);
     s->boxes = carve<gfx3d_detail::screen_box>(at, vertex_units);
-    s->face_chunks = face_chunks;
-    s->bands = bands;
-    s->lists = face_chunks ? carve<gfx3d_face>(at, lists * kFaceChunk) : nullptr;
-    s->lengths = face_chunks ? carve<uint32_t>(at, lists) : nullptr;
     return s;
 }
 
@@ -258,62 +229,15 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
 // count as the first band's, rows below it as the last band's.
 struct band_reach {
     int32_t top, end;
-    band_reach(int index, int count, int32_t first_row, int32_t end_row)
-        : top(index == 0 ? INT32_MIN : first_row), end(index == count - 1 ? INT32_MAX : end_row) {}
-    explicit band_reach(const paint& p)
-        : band_reach(gfx_band_current().index, gfx_band_current().count, p.first_row,
-                     p.end_row) {}
+    explicit band_reach(const paint& p) {
+        const gfx_band band = gfx_band_current();
+        top = band.index == 0 ? INT32_MIN : p.first_row;
+        end = band.index == band.count - 1 ? INT32_MAX : p.end_row;
+    }
     bool operator()(int32_t lowest, int32_t highest) const {
         return (lowest < end) & (highest >= top);
     }
 };
-
-// Lists chunk `chunk`'s front faces, in face order, for every band they reach. The facing test
-// is front_faces'. The rows are bounded from the corners' projected y, with a row to spare on
-// either side of screen_position's, so that a face is listed for every band it reaches, and at
-// worst for one more that it misses by a row, where the walk draws nothing. A corner with no
-// true position leaves its face undrawn in any band. No branches: where they would go depends on
-// the data.
-template <int kBands>
-void list_chunk_of(shared_mesh* s, uint32_t chunk, int bands) {
-    if constexpr (kBands > 0) bands = kBands;
-    const int* rows = gfx_band_detail::run_rows();
-    double tops[GFX_BANDS_MAX], ends[GFX_BANDS_MAX];
-    for (int k = 0; k < bands; k++) {
-        const band_reach reach(k, bands, rows[k], rows[k + 1]);
-        tops[k] = reach.top;
-        ends[k] = reach.end;
-    }
-    const gfx3d_tvertex* tv = s->tv;
-    const uint32_t n = s->call.vertex_count;
-    const uint32_t first = chunk * kFaceChunk;
-    const uint32_t count = std::min(kFaceChunk, s->call.face_count - first);
-    gfx3d_face* lists = s->lists + size_t{chunk} * static_cast<size_t>(bands) * kFaceChunk;
-    uint32_t lengths[GFX_BANDS_MAX] = {};
-    for (uint32_t j = 0; j < count; j++) {
-        const gfx3d_face f = s->call.faces[first + j];
-        const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
-        const uint32_t ia = inside ? f.a : 0, ib = inside ? f.b : 0, ic = inside ? f.c : 0;
-        const vec3 &a = tv[ia].projected, &b = tv[ib].projected, &c = tv[ic].projected;
-        const bool front = inside & !is_back_face(a, b, c);
-        // Rows grow as y falls. Truncation moves a row by less than one.
-        const double lowest = 320.0 - std::max({a.y, b.y, c.y}) * 180.0 - 1.0;
-        const double highest = 320.0 - std::min({a.y, b.y, c.y}) * 180.0 + 1.0;
-        for (int k = 0; k < bands; k++) {
-            lists[size_t{static_cast<uint32_t>(k)} * kFaceChunk + lengths[k]] = f;
-            lengths[k] += front & (lowest < ends[k]) & (highest >= tops[k]);
-        }
-    }
-    for (int k = 0; k < bands; k++) s->lengths[size_t{chunk} * bands + k] = lengths[k];
-}
-
-// Two bands, the demo's and the usual case, with the band loop unrolled.
-void list_chunk(shared_mesh* s, uint32_t chunk) {
-    if (s->bands == 2)
-        list_chunk_of<2>(s, chunk, 2);
-    else
-        list_chunk_of<0>(s, chunk, s->bands);
-}
 
 // Draws the mesh from shared preparation; false when this band is to prepare it alone.
 template <attrs A, class Transform>
@@ -330,8 +254,7 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
     auto* s = static_cast<shared_mesh*>(shared->data);
     if (std::memcmp(&s->call, &call, sizeof call) != 0) return false;
 
-    const gfx_band band = gfx_band_current();
-    share_units(shared->shares, s->vertex_units,
+    share_units(shared, s->vertex_units,
                 [&](uint32_t unit) { prepare_vertices(s, unit, transform); });
 
     gfx3d_detail::screen_box box;
@@ -343,34 +266,20 @@ bool draw_shared(uint32_t* dest, double* zbuffer, const paint& p, const mesh_cal
 
     const gfx3d_tvertex* tv = s->tv;
     const screen_pos* pos = s->pos;
-    auto corner = [&](uint32_t i) {
-        using namespace gfx3d_detail;
-        const screen_pos at = pos[i];
-        const uint32_t outside = (at.outside & (off_left | off_right)) |
-                                 (at.row < p.first_row) * off_top |
-                                 (at.row >= p.end_row) * off_bottom;
-        return screen_corner{at.col, at.row, outside, &tv[i]};
-    };
-    if (s->lists) {
-        share_units(shared->shares + band.count, s->face_chunks,
-                    [&](uint32_t chunk) { list_chunk(s, chunk); });
-        for (uint32_t c = 0; c < s->face_chunks; c++) {
-            const size_t list = size_t{c} * static_cast<size_t>(s->bands) +
-                                static_cast<size_t>(band.index);
-            const gfx3d_face* faces = s->lists + list * kFaceChunk;
-            for (uint32_t k = 0; k < s->lengths[list]; k++)
-                walk_front_face<A>(dest, zbuffer, corner(faces[k].a), corner(faces[k].b),
-                                   corner(faces[k].c), p);
-        }
-        return true;
-    }
     walk_faces<A>(
         dest, zbuffer, tv, s->call.vertex_count, s->call.faces, s->call.face_count, p,
         [&](uint32_t ia, uint32_t ib, uint32_t ic) {
             const int32_t ra = pos[ia].row, rb = pos[ib].row, rc = pos[ic].row;
             return reach(std::min({ra, rb, rc}), std::max({ra, rb, rc}));
         },
-        corner);
+        [&](uint32_t i) {
+            using namespace gfx3d_detail;
+            const screen_pos at = pos[i];
+            const uint32_t outside = (at.outside & (off_left | off_right)) |
+                                     (at.row < p.first_row) * off_top |
+                                     (at.row >= p.end_row) * off_bottom;
+            return screen_corner{at.col, at.row, outside, &tv[i]};
+        });
     return true;
 }
 
