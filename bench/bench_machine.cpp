@@ -94,10 +94,12 @@ void libm_work(int band) {
 // Each band's own 4 MB, about what a dense mesh's transform reads and writes, a line at a time:
 // work that is held up by the caches and memory the two cores share rather than by arithmetic.
 constexpr size_t kPrivateBytes = 4u << 20;
-std::vector<double> private_lines[2] = {std::vector<double>(kPrivateBytes / sizeof(double), 1.0),
-                                        std::vector<double>(kPrivateBytes / sizeof(double), 1.0)};
 
 void memory_work(int band) {
+    // Made when the case first runs, not whenever the bench starts.
+    static std::vector<double> private_lines[2] = {
+        std::vector<double>(kPrivateBytes / sizeof(double), 1.0),
+        std::vector<double>(kPrivateBytes / sizeof(double), 1.0)};
     std::vector<double>& lines = private_lines[band];
     double sum = 0.0;
     for (size_t i = 0; i < lines.size(); i += kLineDoubles) {
