@@ -5,7 +5,6 @@
 // cross-core lines cost several times local ones, the shared mesh preparation costs that much
 // more, and where work slows when two cores run, no split reaches half the one-thread time.
 #include <benchmark/benchmark.h>
-
 #include <sched.h>
 
 #include <chrono>

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include <marzipan/gfx.h>
 #include "scroller.h"
 #include "scroller_strip.h"
+#include <marzipan/gfx.h>
 
 namespace {
 constexpr int kHeight = 20;

@@ -33,7 +33,7 @@ std::vector<RandomShape> random_shapes(int reach, int max_radius) {
     for (RandomShape& s : shapes) {
         const int x = cx(rng), y = cy(rng);
         s = {x + offset(rng), y + offset(rng), x + offset(rng), y + offset(rng),
-             x + offset(rng), y + offset(rng), radius(rng),      uint32_t(rng()) & 0xFFFFFF00u};
+             x + offset(rng), y + offset(rng), radius(rng),     uint32_t(rng()) & 0xFFFFFF00u};
     }
     return shapes;
 }

@@ -101,7 +101,9 @@ SDL_RWops* open_checked_wav(const char* path, const wav_info& info) {
         if (file) SDL_RWclose(file);
         return nullptr;
     }
-    checked_wav* w = new checked_wav{file, {}, static_cast<int64_t>(info.data_offset),
+    checked_wav* w = new checked_wav{file,
+                                     {},
+                                     static_cast<int64_t>(info.data_offset),
                                      static_cast<int64_t>(WAV_PLAIN_HEADER_BYTES + info.data_bytes),
                                      0};
     wav_plain_header(info, w->header);

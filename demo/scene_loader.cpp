@@ -27,11 +27,21 @@ void load_scene_meshes(const char* path, gfx3d_mesh* const* records, int count) 
     for (int k = 0; k < count; k++) gfx3d_read_mesh(scene, k, records[k]);
 }
 
-void cake_init() { load_scene_meshes("assets/quillon_cake.obj", cake_parts, 6); }
-void mcake_init() { load_scene_meshes("assets/mowl_cake.obj", mcake_parts, 6); }
-void shark_init() { load_scene_meshes("assets/purplehaj.obj", shark_parts, 6); }
-void sheep_init() { load_scene_meshes("assets/sheep.obj", sheep_parts, 2); }
-void crt_init() { load_scene_meshes("assets/crt.obj", crt_parts, 3); }
+void cake_init() {
+    load_scene_meshes("assets/quillon_cake.obj", cake_parts, 6);
+}
+void mcake_init() {
+    load_scene_meshes("assets/mowl_cake.obj", mcake_parts, 6);
+}
+void shark_init() {
+    load_scene_meshes("assets/purplehaj.obj", shark_parts, 6);
+}
+void sheep_init() {
+    load_scene_meshes("assets/sheep.obj", sheep_parts, 2);
+}
+void crt_init() {
+    load_scene_meshes("assets/crt.obj", crt_parts, 3);
+}
 
 // The picture goes in first: reading the mesh scales its texel coordinates by the picture size.
 void crtscr_init() {

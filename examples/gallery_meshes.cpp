@@ -13,13 +13,17 @@ gfx3d_mesh point_mesh(int count) {
     return m;
 }
 
-vec3 sub(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+vec3 sub(vec3 a, vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 vec3 cross(vec3 a, vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // The renderers draw a face whose (b - a) x (c - a) points at the viewer.
-vec3 face_normal(vec3 a, vec3 b, vec3 c) { return cross(sub(b, a), sub(c, a)); }
+vec3 face_normal(vec3 a, vec3 b, vec3 c) {
+    return cross(sub(b, a), sub(c, a));
+}
 
 }  // namespace
 
@@ -29,10 +33,11 @@ void build_torus(shaded_mesh* torus, double R, double r, int around, int tube) {
         for (int j = 0; j < tube; j++) {
             const double a = 2 * M_PI * i / around, b = 2 * M_PI * j / tube;
             const vec3 n = {std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)};
-            m.vertices[i * tube + j] = {
-                {(R + r * std::cos(b)) * std::cos(a), (R + r * std::cos(b)) * std::sin(a),
-                 r * std::sin(b)},
-                n, 0, 0};
+            m.vertices[i * tube + j] = {{(R + r * std::cos(b)) * std::cos(a),
+                                         (R + r * std::cos(b)) * std::sin(a), r * std::sin(b)},
+                                        n,
+                                        0,
+                                        0};
         }
     m.faces = new gfx3d_face[2 * around * tube];
     auto at = [&](int i, int j) { return uint32_t((i % around) * tube + j % tube); };
@@ -64,7 +69,8 @@ void sort_faces_by_light(shaded_mesh* mesh, const mat4* model, vec3 to_light) {
         const vec3 a = mat4_mul_vec3(m.vertices[face.a].position, model);
         const vec3 b = mat4_mul_vec3(m.vertices[face.b].position, model);
         const vec3 c = mat4_mul_vec3(m.vertices[face.c].position, model);
-        const double light = std::max(0.0, vec3_dot(vec3_normalize(face_normal(a, b, c)), to_light));
+        const double light =
+            std::max(0.0, vec3_dot(vec3_normalize(face_normal(a, b, c)), to_light));
         gfx3d_mesh& s = mesh->shade[std::min(GALLERY_SHADES - 1, int(light * GALLERY_SHADES))];
         s.faces[s.face_count++] = face;
     }

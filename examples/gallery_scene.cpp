@@ -98,11 +98,11 @@ void close_window(uint32_t* frame, const gallery_panel& p, Window w) {
 
 void draw_rotate(uint32_t* frame, double t) {
     const gallery_panel& p = gallery_panels[GALLERY_ROTATE];
-    fill_gradient(rotate_canvas, GFX_CANVAS_SIZE, 0, 0, GFX_CANVAS_SIZE, GFX_CANVAS_SIZE,
-                  kPanelTop, kPanelBottom);
+    fill_gradient(rotate_canvas, GFX_CANVAS_SIZE, 0, 0, GFX_CANVAS_SIZE, GFX_CANVAS_SIZE, kPanelTop,
+                  kPanelBottom);
     const double scale = 1.0 + 0.45 * std::sin(t * 0.0009);
-    gfx_rotateimage(rotate_canvas, &lantern, lantern.width / 2.0, lantern.height / 2.0,
-                    t * 0.0008, scale);
+    gfx_rotateimage(rotate_canvas, &lantern, lantern.width / 2.0, lantern.height / 2.0, t * 0.0008,
+                    scale);
     copy_window(frame, rotate_canvas, GFX_CANVAS_SIZE, 0, 0, p.w, p.h, p.x, p.y);
 }
 
@@ -124,8 +124,8 @@ void draw_video(uint32_t* frame, uint32_t ticks) {
     }
     fill_gradient(frame, GFX_WIDTH, p.x, p.y, p.w, p.h, kPanelTop, kPanelBottom);
     const int top = p.y + (p.h - GALLERY_CLIP_HEIGHT) / 2;
-    copy_window(frame, video_canvas, GFX_CANVAS_SIZE, 0, 0, GALLERY_CLIP_WIDTH,
-                GALLERY_CLIP_HEIGHT, p.x, top);
+    copy_window(frame, video_canvas, GFX_CANVAS_SIZE, 0, 0, GALLERY_CLIP_WIDTH, GALLERY_CLIP_HEIGHT,
+                p.x, top);
 }
 
 void draw_shapes(uint32_t* frame, double t) {
@@ -207,7 +207,8 @@ mat4 spin(double t, double x_speed, double y_speed, double scale, vec3 at) {
 // Shade k of GALLERY_SHADES: from the shadow colour through the base to a highlight.
 uint32_t shade_colour(int k, uint32_t shadow, uint32_t base, uint32_t highlight) {
     const double light = (k + 0.5) / GALLERY_SHADES;
-    return light < 0.7 ? blend(shadow, base, light / 0.7) : blend(base, highlight, (light - 0.7) / 0.3);
+    return light < 0.7 ? blend(shadow, base, light / 0.7)
+                       : blend(base, highlight, (light - 0.7) / 0.3);
 }
 
 void draw_torus(const mat4& model, uint32_t shadow, uint32_t base, uint32_t highlight) {
@@ -258,8 +259,8 @@ void gallery_init(const char* asset_dir) {
     if (!lantern.data) lantern = {};  // draws nothing
     clip_path = dir + GALLERY_CLIP_FILE;
     video_open(clip_path.c_str(), &player);
-    fill_gradient(video_canvas, GFX_CANVAS_SIZE, 0, 0, GFX_CANVAS_SIZE, GFX_CANVAS_SIZE,
-                  0x000000FF, 0x000000FF);
+    fill_gradient(video_canvas, GFX_CANVAS_SIZE, 0, 0, GFX_CANVAS_SIZE, GFX_CANVAS_SIZE, 0x000000FF,
+                  0x000000FF);
     build_torus(&torus, 1.0, 0.42, 36, 18);
     build_point_sphere(&sphere, 700, 1.25);
     for (int k = 0; k < 3; k++) build_star_slab(&stars[k], 110, 7u + 31u * k);

@@ -17,13 +17,23 @@ struct gallery_panel {
 };
 // The two 192 x 192 canvases and the shapes on top; image and 3D panels below.
 inline constexpr gallery_panel gallery_panels[] = {
-    {4, 4, 192, 192, "ROTATE AND SCALE"}, {200, 4, 192, 192, "MPEG-1 VIDEO"},
+    {4, 4, 192, 192, "ROTATE AND SCALE"},
+    {200, 4, 192, 192, "MPEG-1 VIDEO"},
     {396, 4, 240, 192, "LINES RECTS CIRCLES DISCS TRIANGLES"},
-    {4, 200, 155, 156, "IMAGE"},          {163, 200, 155, 156, "FLAT MESH"},
-    {322, 200, 155, 156, "POINT MESH"},   {481, 200, 155, 156, "STARFIELD"},
+    {4, 200, 155, 156, "IMAGE"},
+    {163, 200, 155, 156, "FLAT MESH"},
+    {322, 200, 155, 156, "POINT MESH"},
+    {481, 200, 155, 156, "STARFIELD"},
 };
-enum gallery_panel_index { GALLERY_ROTATE, GALLERY_VIDEO, GALLERY_SHAPES, GALLERY_IMAGE,
-                           GALLERY_FLAT, GALLERY_POINTS, GALLERY_STARS };
+enum gallery_panel_index {
+    GALLERY_ROTATE,
+    GALLERY_VIDEO,
+    GALLERY_SHAPES,
+    GALLERY_IMAGE,
+    GALLERY_FLAT,
+    GALLERY_POINTS,
+    GALLERY_STARS
+};
 
 // Loads the picture and opens the clip from asset_dir and builds the meshes. Missing files
 // leave their panels empty; the video player prints its own message.

@@ -16,7 +16,7 @@ test_packages=(
   pkg-config libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtsan2
   xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   emscripten chromium python3
 )
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite twice: optimised, and
-# under AddressSanitizer + UndefinedBehaviorSanitizer; then runs every fuzz target for 30 s
-# (preset fuzz, clang); then the row-band drawing tests once more under ThreadSanitizer. The
-# browser build (preset web, made from the optimised build's assets) is built after the
-# optimised one, whose suite tests it in headless Chromium. Exits non-zero on any failure or
-# fuzzer finding.
+# Installs what is missing, checks that the C++ files are formatted, then builds and runs the
+# whole test suite twice: optimised, and under AddressSanitizer + UndefinedBehaviorSanitizer;
+# then runs every fuzz target for 30 s (preset fuzz, clang); then the row-band drawing tests
+# once more under ThreadSanitizer. The browser build (preset web, made from the optimised
+# build's assets) is built after the optimised one, whose suite tests it in headless Chromium.
+# Exits non-zero on any failure or fuzzer finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
+scripts/check_format.sh
 for preset in release asan fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"

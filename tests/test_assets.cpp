@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include <marzipan/gfx3d.h>
 #include <marzipan/matrix.h>
-#include "support/temp_dir.h"
 
 namespace {
 

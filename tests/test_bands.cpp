@@ -646,9 +646,9 @@ TEST_P(EveryPrimitive, DenseMeshesMatchOneThreadBitForBit) {
             scene.kind = kind;
             draw_scene(scene, one);
             gfx_bands_draw(pool.get(), [&](const gfx_band&) { draw_scene(scene, banded); });
-            ASSERT_TRUE(one.same_bits(banded)) << "turn " << turn << ", kind " << kind
-                                               << ", first differing row "
-                                               << one.first_differing_row(banded);
+            ASSERT_TRUE(one.same_bits(banded))
+                << "turn " << turn << ", kind " << kind << ", first differing row "
+                << one.first_differing_row(banded);
             const long lit = std::count_if(one.px.begin(), one.px.begin() + GFX_FRAME_PIXELS,
                                            [](uint32_t c) { return c != 0x10203040u; });
             EXPECT_GT(lit, GFX_FRAME_PIXELS / 2) << "the mesh covers most of the frame";

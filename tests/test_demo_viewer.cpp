@@ -85,9 +85,7 @@ const OptionCase kOptionCases[] = {
     {"Positional", {"assets"}, "unexpected argument 'assets'", {}},
     {"FpsAndVsync", {"--vsync", "--fps", "30"}, "--fps and --vsync exclude each other", {}},
     {"OneThread", {"--threads", "1"}, nullptr, with([](demo_options& o) { o.threads = 1; })},
-    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](demo_options& o) {
-         o.threads = 16;
-     })},
+    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](demo_options& o) { o.threads = 16; })},
     {"ThreadsZero", {"--threads", "0"}, "--threads: '0'", {}},
     {"ThreadsTooMany", {"--threads", "17"}, "--threads: '17'", {}},
     {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
@@ -105,9 +103,8 @@ TEST(DemoOptionsHelp, HelpWinsWhereverItStandsAndListsEveryOption) {
                   demo_command::help);
     }
     const std::string usage = demo_usage();
-    for (const char* option :
-         {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute", "--threads N",
-          "--help"})
+    for (const char* option : {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute",
+                               "--threads N", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -23,14 +23,24 @@ struct PanelCase {
     int at_least;
 };
 
-bool lantern(Pixel p) { return p.r >= 200 && p.g >= 80 && p.g <= 220 && p.b < 160; }
+bool lantern(Pixel p) {
+    return p.r >= 200 && p.g >= 80 && p.g <= 220 && p.b < 160;
+}
 bool saturated(Pixel p) {
     return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 150;
 }
-bool bright(Pixel p) { return std::max({p.r, p.g, p.b}) > 150; }
-bool pink(Pixel p) { return p.r > 120 && p.r > p.g + 30; }
-bool pistachio(Pixel p) { return p.g > 150 && p.g > p.r && p.g > p.b; }
-bool white(Pixel p) { return p.r > 180 && p.g > 180 && p.b > 180; }
+bool bright(Pixel p) {
+    return std::max({p.r, p.g, p.b}) > 150;
+}
+bool pink(Pixel p) {
+    return p.r > 120 && p.r > p.g + 30;
+}
+bool pistachio(Pixel p) {
+    return p.g > 150 && p.g > p.r && p.g > p.b;
+}
+bool white(Pixel p) {
+    return p.r > 180 && p.g > 180 && p.b > 180;
+}
 
 const PanelCase kPanels[] = {
     {"rotated_image", GALLERY_ROTATE, lantern, 3000},

@@ -301,7 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false, 1},
         // A TGA header declaring 20000 x 20000 pixels, and three bytes of them.
         BadFileCase{"picture_over_the_size_limit", kTriangleObj,
-                    std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x20\x4E\x20\x4E\x18\x20" "abc", 21),
+                    std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x20\x4E\x20\x4E\x18\x20"
+                                "abc",
+                                21),
                     false, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <marzipan/gfx3d.h>
 #include "support/frame_fixture.h"
 #include "support/guarded_frame.h"
+#include <marzipan/gfx3d.h>
 
 namespace {
 constexpr uint32_t kDot = 0xF0E0D0C0;
@@ -43,7 +43,9 @@ struct DotCase {
     vec3 position;
     PixelSet expected;
 };
-void PrintTo(const DotCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DotCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PointMeshDot : public testing::TestWithParam<DotCase> {};
 
@@ -128,7 +130,9 @@ struct StarCase {
     uint32_t time;
     double slab_z;  // position inside the unit slab after the slide
 };
-void PrintTo(const StarCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StarCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StarfieldWrap : public testing::TestWithParam<StarCase> {};
 

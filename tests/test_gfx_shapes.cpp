@@ -42,7 +42,9 @@ using ShapeCase = DrawCase;
 
 class Shape : public testing::TestWithParam<ShapeCase> {};
 
-TEST_P(Shape, DrawsExactlyItsPixels) { expect_draws_exactly(GetParam(), kInk); }
+TEST_P(Shape, DrawsExactlyItsPixels) {
+    expect_draws_exactly(GetParam(), kInk);
+}
 
 std::string case_name(const testing::TestParamInfo<ShapeCase>& info) {
     return info.param.name;
@@ -296,7 +298,9 @@ struct AgreementCase {
     const char* name;
     Draw ours, model;  // args: x0, y0, x1, y1, x2, y2, radius
 };
-void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AgreementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AgreesWithModel : public testing::TestWithParam<AgreementCase> {};
 

@@ -268,8 +268,7 @@ TEST(Matrix, InverseTranspose) {
     mat4_translate(&r, {5, 6, 7});  // translation is ignored
     mat4_to_inverse_transpose_mat3(&r, &n);
     for (int row = 0; row < 3; row++)
-        for (int col = 0; col < 3; col++)
-            EXPECT_NEAR(n.m[3 * row + col], r.m[4 * row + col], kTol);
+        for (int col = 0; col < 3; col++) EXPECT_NEAR(n.m[3 * row + col], r.m[4 * row + col], kTol);
 
     mat4 shear = identity();
     shear.m[1] = 2.0;  // x += 2y; normals transform by the inverse transpose

@@ -133,14 +133,14 @@ TEST_P(PlayableMusic, PlaysFileAtHalfVolumeAndLoopsFromItsStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PlayableMusic,
-    testing::Values(
-        PlayableCase{"plain", ""},
-        PlayableCase{"sampler_chunk_claiming_2147483632_loops",
-                     "smpl" + le32(36) + le32(0) + le32(0) + le32(22675) + le32(60) + le32(0) +
-                         le32(0) + le32(0) + le32(0x7FFFFFF0) + le32(0)},
-        PlayableCase{"sampler_chunk_shorter_than_its_header", "smpl" + le32(4) + le32(0xFFFFFFFF)},
-        PlayableCase{"tag_list_entry_claiming_2_gb",
-                     "LIST" + le32(16) + "INFO" + "INAM" + le32(0x7FFFFFFF) + "abcd"}),
+    testing::Values(PlayableCase{"plain", ""},
+                    PlayableCase{"sampler_chunk_claiming_2147483632_loops",
+                                 "smpl" + le32(36) + le32(0) + le32(0) + le32(22675) + le32(60) +
+                                     le32(0) + le32(0) + le32(0) + le32(0x7FFFFFF0) + le32(0)},
+                    PlayableCase{"sampler_chunk_shorter_than_its_header",
+                                 "smpl" + le32(4) + le32(0xFFFFFFFF)},
+                    PlayableCase{"tag_list_entry_claiming_2_gb",
+                                 "LIST" + le32(16) + "INFO" + "INAM" + le32(0x7FFFFFFF) + "abcd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenCase {
@@ -193,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"zero_channels", [](const fs::path& f) { write_patched_wav(f, 22, 0, 2); },
                    "assets/marzipan.wav: 0 channels; running without music\n"},
         // ... and sizes its buffers from these: a negative allocation size.
-        BrokenCase{"absurd_channels",
-                   [](const fs::path& f) { write_patched_wav(f, 22, 40000, 2); },
+        BrokenCase{"absurd_channels", [](const fs::path& f) { write_patched_wav(f, 22, 40000, 2); },
                    "assets/marzipan.wav: 40000 channels; running without music\n"},
         BrokenCase{"absurd_rate",
                    [](const fs::path& f) { write_patched_wav(f, 24, 3000000000u, 4); },

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include <marzipan/gfx.h>
 #include "plasma.h"
+#include <marzipan/gfx.h>
 
 namespace {
 struct SampleCase {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <marzipan/gfx.h>
 #include "scroller.h"
 #include "scroller_strip.h"
 #include "support/scroller_fixture.h"
 #include "support/temp_dir.h"
+#include <marzipan/gfx.h>
 
 namespace {
 constexpr uint32_t kUntouched = 0x12345678;

@@ -65,6 +65,6 @@ TEST(Timeline, ResetIsStrict) {
     EXPECT_EQ(tl.cake_x, -30.0);
     EXPECT_EQ(tl.monitor_x, -15.0);
     EXPECT_EQ(tl.shark_x, -35.0 + kSharkStep);  // the shark draws at -35 and then steps
-    EXPECT_EQ(tl.screen_counter, 2);             // the counter is not reset
+    EXPECT_EQ(tl.screen_counter, 2);            // the counter is not reset
 }
 }  // namespace

@@ -85,11 +85,26 @@ bool make_wav(const std::string& path) {
     const uint32_t rate = 8000, samples = 4000, data_bytes = samples * 2;
     std::vector<uint8_t> b;
     auto text = [&](const char* s) { b.insert(b.end(), s, s + 4); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) b.push_back(v >> (8 * i)); };
-    auto u16 = [&](uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); };
-    text("RIFF"); u32(36 + data_bytes); text("WAVE");
-    text("fmt "); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    text("data"); u32(data_bytes);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) b.push_back(v >> (8 * i));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(v & 0xFF);
+        b.push_back(v >> 8);
+    };
+    text("RIFF");
+    u32(36 + data_bytes);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    text("data");
+    u32(data_bytes);
     b.resize(b.size() + data_bytes, 0);
     return write_bytes(path, b);
 }
@@ -106,7 +121,8 @@ bool make_garbage(const std::string& path) {
 bool make_corrupt(const std::string& path) {
     std::vector<uint8_t> b = read_bytes(flat_clip());
     uint32_t s = 99;
-    for (size_t i = b.size() / 3; i < 2 * b.size() / 3; i++) b[i] = (s = s * 1103515245 + 12345) >> 24;
+    for (size_t i = b.size() / 3; i < 2 * b.size() / 3; i++)
+        b[i] = (s = s * 1103515245 + 12345) >> 24;
     return write_bytes(path, b);
 }
 
@@ -185,7 +201,10 @@ TEST_P(VideoSchedule, ShowsTheDuePictureAndAdvances) {
 const ScheduleCase kSchedules[] = {
     // Pictures are counted from 0 here: picture 0 is the clip's first.
     {"first_call_then_catch_up",
-     {{5000, 0, 5040}, {5039, kNothingDrawn, 5040}, {5040, 1, 5080}, {5125, 3, 5160},
+     {{5000, 0, 5040},
+      {5039, kNothingDrawn, 5040},
+      {5040, 1, 5080},
+      {5125, 3, 5160},
       {5160, 4, 5200}}},
     {"first_call_at_time_zero", {{0, 0, 40}, {39, kNothingDrawn, 40}, {40, 1, 80}}},
     {"catch_up_decodes_at_most_four_pictures_per_call",
@@ -261,7 +280,8 @@ TEST(VideoCanvas, CutsALargerPictureAtTheCanvasEdges) {
     EXPECT_TRUE(near(canvas.rgb(40, 100), green));
     EXPECT_TRUE(near(canvas.rgb(191, 191), green));
     for (int y = 0; y < VIDEO_CANVAS_SIDE; y++)
-        for (int x = 0; x < VIDEO_CANVAS_SIDE; x++) ASSERT_EQ(canvas.pixel(x, y)[0], kBackgroundByte);
+        for (int x = 0; x < VIDEO_CANVAS_SIDE; x++)
+            ASSERT_EQ(canvas.pixel(x, y)[0], kBackgroundByte);
     EXPECT_TRUE(canvas.guard_intact());
 }
 
@@ -336,8 +356,8 @@ const BadFileCase kBadFiles[] = {
      false},
     {"empty_name", [] { return std::string(); }, "Could not load video\n", false},
     // Only MPEG program streams and raw MPEG video are opened, and only MPEG-1 video decoded.
-    {"audio_only_wav", [] { return test_file("silence.wav", make_wav); },
-     "Could not load video\n", false},
+    {"audio_only_wav", [] { return test_file("silence.wav", make_wav); }, "Could not load video\n",
+     false},
     {"png_picture", [] { return test_file("picture.mpg", make_png); }, "Could not load video\n",
      false},
     {"ffconcat_playlist", [] { return test_file("playlist.mpg", make_ffconcat); },

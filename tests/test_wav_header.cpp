@@ -105,9 +105,9 @@ std::vector<uint8_t> extensible(uint16_t sub_format, uint16_t bits) {
         put(b, 48000 * 2 * bits / 8, 4);
         put(b, 2 * bits / 8, 2);
         put(b, bits, 2);
-        put(b, 22, 2);      // extension size
-        put(b, bits, 2);    // valid bits
-        put(b, 3, 4);       // channel mask
+        put(b, 22, 2);    // extension size
+        put(b, bits, 2);  // valid bits
+        put(b, 3, 4);     // channel mask
         put(b, sub_format, 2);
         for (int i = 0; i < 14; i++) b.push_back(0);
         put_data(b, 64, 64);
@@ -122,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"float64_8ch_192k", plain({3, 8, 192000, 64, 64}, 640), ""},
         HeaderCase{"extensible_float", extensible(3, 32), ""},
         HeaderCase{"partial_last_frame_left_out", plain({}, 401), ""},
-        HeaderCase{"list_chunk_with_odd_size_before_data",
-                   riff([](auto& b) {
+        HeaderCase{"list_chunk_with_odd_size_before_data", riff([](auto& b) {
                        put_fmt(b, {});
                        put_id(b, "LIST");
                        put(b, 3, 4);
@@ -142,26 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"float_16_bits", plain({3, 2, 44100, 4, 16}), "16 bits per sample"},
         HeaderCase{"block_align_wrong", plain({1, 2, 44100, 3, 16}), "block alignment 3"},
         HeaderCase{"adpcm", plain({2, 2, 44100, 4, 16}), "unsupported sample format 2"},
-        HeaderCase{"extensible_without_sub_format",
-                   riff([](auto& b) {
+        HeaderCase{"extensible_without_sub_format", riff([](auto& b) {
                        put_fmt(b, {0xFFFE, 2, 44100, 4, 16});
                        put_data(b, 8, 8);
                    }),
                    "unsupported sample format 0"},
-        HeaderCase{"data_past_end",
-                   riff([](auto& b) {
+        HeaderCase{"data_past_end", riff([](auto& b) {
                        put_fmt(b, {});
                        put_data(b, 0x7FFFFFF0, 16);
                    }),
                    "chunk 'data' runs past the end of the file"},
-        HeaderCase{"fmt_past_end",
-                   riff([](auto& b) {
+        HeaderCase{"fmt_past_end", riff([](auto& b) {
                        put_id(b, "fmt ");
                        put(b, 0xFFFFFFFF, 4);
                    }),
                    "chunk 'fmt ' runs past the end of the file"},
-        HeaderCase{"fmt_too_short",
-                   riff([](auto& b) {
+        HeaderCase{"fmt_too_short", riff([](auto& b) {
                        put_id(b, "fmt ");
                        put(b, 4, 4);
                        put(b, 1, 4);
@@ -173,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"empty_data", plain({}, 0), "no samples"},
         HeaderCase{"less_than_one_frame", plain({1, 2, 44100, 4, 16}, 3), "no samples"},
         HeaderCase{"empty_file", {}, "not a RIFF/WAVE file"},
-        HeaderCase{"not_riff", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+        HeaderCase{"not_riff",
+                   {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
                    "not a RIFF/WAVE file"}),
     [](const auto& info) { return std::string(info.param.name); });
 

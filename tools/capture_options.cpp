@@ -183,11 +183,10 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
             (arg == "--lossless" ? o->lossless : o->audio) = arg == "--lossless";
             continue;
         }
-        const bool takes_value = arg == "--frames" || arg == "--start-tick" ||
-                                 arg == "--tick-step" || arg == "--only" || arg == "--every" ||
-                                 arg == "--out" || arg == "--seconds" || arg == "--fps" ||
-                                 arg == "--video" || arg == "--scale" || arg == "--assets" ||
-                                 arg == "--threads";
+        const bool takes_value =
+            arg == "--frames" || arg == "--start-tick" || arg == "--tick-step" || arg == "--only" ||
+            arg == "--every" || arg == "--out" || arg == "--seconds" || arg == "--fps" ||
+            arg == "--video" || arg == "--scale" || arg == "--assets" || arg == "--threads";
         if (!takes_value) return fail(error, "unknown option '" + arg + "'");
         if (i + 1 >= argc) return fail(error, "option " + arg + " needs a value");
         const char* value = argv[++i];

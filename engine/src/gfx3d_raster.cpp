@@ -178,7 +178,7 @@ struct shared_mesh {
     mesh_call call;
     uint32_t vertex_units;
     gfx3d_tvertex* tv;
-    screen_pos* pos;  // on the frame's rows
+    screen_pos* pos;                  // on the frame's rows
     gfx3d_detail::screen_box* boxes;  // per vertex unit
 };
 
@@ -219,8 +219,7 @@ void prepare_vertices(shared_mesh* s, uint32_t unit, Transform& transform) {
     part.transformed_vertices = s->tv + first;
     transform(&part);
     gfx3d_detail::screen_box box;
-    gfx3d_detail::screen_positions<true>(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT,
-                                         &box);
+    gfx3d_detail::screen_positions<true>(s->tv + first, count, s->pos + first, 0, GFX_HEIGHT, &box);
     s->boxes[unit] = box;
 }
 

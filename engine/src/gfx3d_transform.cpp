@@ -1,8 +1,8 @@
 // The per-vertex transforms. The Gouraud transform runs four vertices at a time where the
 // processor has AVX (gfx3d_transform_avx.cpp), two at a time otherwise.
-#include <marzipan/gfx3d.h>
 #include "gfx3d_transform_kernel.h"
 #include "gfx3d_transform_lanes.h"
+#include <marzipan/gfx3d.h>
 
 namespace gfx3d_detail {
 

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "fixed16.h"
-#include <marzipan/gfx3d.h>
 #include "gfx3d_span.h"
+#include <marzipan/gfx3d.h>
 
 namespace gfx3d_detail {
 

@@ -25,7 +25,8 @@ uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* w
     auto within_limits = [&](int cols, int rows) {
         return cols <= max_side && rows <= max_side && int64_t(cols) * rows <= max_pixels;
     };
-    // stbi_info_from_file leaves the file where it found it, so the decoder reads it from its start.
+    // stbi_info_from_file leaves the file where it found it, so the decoder reads it from its
+    // start.
     if (stbi_info_from_file(file, &w, &h, &channels_in_file)) {
         if (within_limits(w, h))
             pixels = stbi_load_from_file(file, width, height, &channels_in_file, channels);

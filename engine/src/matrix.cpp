@@ -1,7 +1,7 @@
-#include <marzipan/matrix.h>
-
 #include <cmath>
 #include <cstdio>
+
+#include <marzipan/matrix.h>
 
 void mat4_identity(mat4* m) {
     for (int i = 0; i < 16; i++) m->m[i] = 0.0;
@@ -125,7 +125,9 @@ vec3 vec3_normalize(vec3 v) {
     return {v.x / len, v.y / len, v.z / len};
 }
 
-double vec3_dot(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double vec3_dot(vec3 a, vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 void mat4_print(const mat4* m) {
     for (int r = 0; r < 4; r++)

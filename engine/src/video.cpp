@@ -1,10 +1,9 @@
 // MPEG-1 playback against a millisecond clock.
-#include <marzipan/video.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "video_decoder.h"
+#include <marzipan/video.h>
 
 // A lag beyond this is not caught up: the schedule restarts from the current time.
 static constexpr double kResyncLagMs = 1000.0;

@@ -73,9 +73,9 @@ video_decoder* video_decoder_open(const char* filename) {
     av_dict_set(&options, "format_whitelist", kFormats, 0);
     av_dict_set(&options, "codec_whitelist", kCodecs, 0);
     av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
-    const bool opened =
-        filename && avformat_open_input(&d->format, filename, nullptr, &options) >= 0 &&
-        avformat_find_stream_info(d->format, nullptr) >= 0;
+    const bool opened = filename &&
+                        avformat_open_input(&d->format, filename, nullptr, &options) >= 0 &&
+                        avformat_find_stream_info(d->format, nullptr) >= 0;
     av_dict_free(&options);
     if (!opened) {
         video_decoder_close(d);
@@ -104,7 +104,9 @@ void video_decoder_close(video_decoder* d) {
     delete d;
 }
 
-double video_decoder_framerate(const video_decoder* d) { return d->framerate; }
+double video_decoder_framerate(const video_decoder* d) {
+    return d->framerate;
+}
 
 void video_decoder_disable_audio(video_decoder* d) {
     for (unsigned i = 0; i < d->format->nb_streams; i++)
@@ -143,8 +145,8 @@ video_picture* video_decoder_next(video_decoder* d) {
     }
 }
 
-void video_picture_to_rgbx(const video_picture* picture, uint8_t* dest, int stride,
-                           int max_columns, int max_rows) {
+void video_picture_to_rgbx(const video_picture* picture, uint8_t* dest, int stride, int max_columns,
+                           int max_rows) {
     const AVFrame* frame = picture->frame;
     video_decoder* d = picture->owner;
     const int columns = std::min({frame->width, max_columns, VIDEO_DECODER_MAX_SIDE});

@@ -36,5 +36,5 @@ video_picture* video_decoder_next(video_decoder* decoder);
 // blue into byte 1 of each 4-byte pixel, byte 0 untouched. Only the top-left
 // min(width, max_columns, 192) x min(height, max_rows, 192) pixels are written: the rest of a
 // larger picture is cut off, never scaled.
-void video_picture_to_rgbx(const video_picture* picture, uint8_t* dest, int stride,
-                           int max_columns, int max_rows);
+void video_picture_to_rgbx(const video_picture* picture, uint8_t* dest, int stride, int max_columns,
+                           int max_rows);

@@ -103,7 +103,10 @@ const OptionCase kCases[] = {
     {"EmptyAssets", {"--assets", ""}, "empty directory", {}},
     {"Threads", {"--threads", "4", "--frames", "2"}, nullptr, {2}},
     {"ThreadsZero", {"--threads", "0"}, "--threads: '0' is not a whole number from 1 to 16", {}},
-    {"ThreadsTooMany", {"--threads", "17"}, "--threads: '17' is not a whole number from 1 to 16", {}},
+    {"ThreadsTooMany",
+     {"--threads", "17"},
+     "--threads: '17' is not a whole number from 1 to 16",
+     {}},
     {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
 };
 

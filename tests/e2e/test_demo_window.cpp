@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "child_process.h"
-#include <marzipan/gfx.h>
 #include "plasma.h"
 #include "x_session.h"
+#include <marzipan/gfx.h>
 
 namespace {
 const std::string kTitle = "Voyage Into The Marzipan Lantern Continuum";
@@ -326,8 +326,8 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
     std::vector<std::vector<int>> bound;
     std::vector<int> main_cpus;
     int threads = 0;
-    for (const auto& task : std::filesystem::directory_iterator(
-             "/proc/" + std::to_string(demo_.pid) + "/task")) {
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(demo_.pid) + "/task")) {
         const std::string tid = task.path().filename();
         const std::vector<int> cpus = allowed_cpus(demo_.pid, tid);
         threads++;

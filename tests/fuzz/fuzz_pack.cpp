@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include <marzipan/gfx3d.h>
 #include "asset_pack.h"
 #include "fuzz_input.h"
+#include <marzipan/gfx3d.h>
 
 namespace {
 struct Records {

@@ -49,7 +49,9 @@ struct DrawCase {
     std::function<void(uint32_t*)> draw;
     PixelSet expected;
 };
-inline void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Draws the case into a guarded frame: exactly the expected pixels change, all to `ink`, and
 // nothing behind the frame is touched.

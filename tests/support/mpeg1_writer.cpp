@@ -116,8 +116,7 @@ bool write_clip(const std::string& path, clip_kind kind, int width, int height, 
             }
         }
         if (av_frame_make_writable(w.yuv) < 0) return false;
-        sws_scale(w.scaler, w.rgb->data, w.rgb->linesize, 0, height, w.yuv->data,
-                  w.yuv->linesize);
+        sws_scale(w.scaler, w.rgb->data, w.rgb->linesize, 0, height, w.yuv->data, w.yuv->linesize);
         w.yuv->pts = i;
         if (!w.encode(w.yuv)) return false;
     }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fixed16.h"
-#include <marzipan/gfx3d.h>
 #include "gfx3d_span.h"
+#include <marzipan/gfx3d.h>
 
 namespace reference {
 

@@ -30,9 +30,9 @@ constexpr int GFX_BUFFER_PIXELS = 1843200;                // size of the demo's 
 constexpr int GFX_CANVAS_SIZE = 192;                      // side of the rotate/video canvas
 
 // ---- Frame buffer and pixel primitives -------------------------------------------------------
-void gfx_cls(uint32_t* dest, uint32_t colour);                             // fill the 640x360 frame
-void gfx_putpixel(uint32_t* dest, int x, int y, uint32_t colour);          // one clipped pixel
-void gfx_hline(uint32_t* dest, int x1, int x2, int y, uint32_t colour);    // columns x1..x2 of row y
+void gfx_cls(uint32_t* dest, uint32_t colour);                           // fill the 640x360 frame
+void gfx_putpixel(uint32_t* dest, int x, int y, uint32_t colour);        // one clipped pixel
+void gfx_hline(uint32_t* dest, int x1, int x2, int y, uint32_t colour);  // columns x1..x2 of row y
 void gfx_fillrect(uint32_t* dest, int x, int y, int w, int h, uint32_t colour);
 
 // ---- Lines, circles and triangles -----------------------------------------------------------

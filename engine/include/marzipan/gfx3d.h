@@ -155,5 +155,5 @@ void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uin
 void gfx3d_point_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                       uint32_t colour);
 // Slides every vertex along model z by time / 1000 and wraps it into one unit, then as above.
-void gfx3d_point_mesh_starfield(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh,
-                                const mat4* model, uint32_t colour, uint32_t time);
+void gfx3d_point_mesh_starfield(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
+                                uint32_t colour, uint32_t time);

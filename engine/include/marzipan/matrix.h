@@ -26,19 +26,19 @@ struct mat4 {
     double m[16];
 };
 
-void mat4_identity(mat4* m);                                   // m = I
+void mat4_identity(mat4* m);  // m = I
 void mat4_ortho(mat4* m, double left, double right, double bottom, double top, double near,
-                double far);                                   // orthographic projection
-void mat4_mul(mat4* out, const mat4* a, const mat4* b);        // out = a * b; out may be a or b
-void mat3_mul(mat3* out, const mat3* a, const mat3* b);        // out = a * b; out may be a or b
-vec3 mat4_mul_vec3(vec3 v, const mat4* m);                     // point (x, y, z, 1) through m, / w
-vec3 mat3_mul_vec3(vec3 v, const mat3* m);                     // m * v
-void mat4_rotate_x(mat4* m, double angle);                     // m = Rx * m; +y turns towards -z
-void mat4_rotate_y(mat4* m, double angle);                     // m = Ry * m; +x turns towards +z
-void mat4_rotate_z(mat4* m, double angle);                     // m = Rz * m; +x turns towards +y
-void mat4_translate(mat4* m, vec3 v);                          // translation column += v
-void mat4_to_inverse_transpose_mat3(const mat4* m, mat3* out); // normal matrix of m's 3x3 block
-vec3 vec3_normalize(vec3 v);                                   // v / |v|
-double vec3_dot(vec3 a, vec3 b);                               // a . b
-void mat4_print(const mat4* m);                                // four "%f %f %f %f" lines, stdout
-void mat4_scale(mat4* m, double s);                            // elements 0..11 *= s
+                double far);                                    // orthographic projection
+void mat4_mul(mat4* out, const mat4* a, const mat4* b);         // out = a * b; out may be a or b
+void mat3_mul(mat3* out, const mat3* a, const mat3* b);         // out = a * b; out may be a or b
+vec3 mat4_mul_vec3(vec3 v, const mat4* m);                      // point (x, y, z, 1) through m, / w
+vec3 mat3_mul_vec3(vec3 v, const mat3* m);                      // m * v
+void mat4_rotate_x(mat4* m, double angle);                      // m = Rx * m; +y turns towards -z
+void mat4_rotate_y(mat4* m, double angle);                      // m = Ry * m; +x turns towards +z
+void mat4_rotate_z(mat4* m, double angle);                      // m = Rz * m; +x turns towards +y
+void mat4_translate(mat4* m, vec3 v);                           // translation column += v
+void mat4_to_inverse_transpose_mat3(const mat4* m, mat3* out);  // normal matrix of m's 3x3 block
+vec3 vec3_normalize(vec3 v);                                    // v / |v|
+double vec3_dot(vec3 a, vec3 b);                                // a . b
+void mat4_print(const mat4* m);                                 // four "%f %f %f %f" lines, stdout
+void mat4_scale(mat4* m, double s);                             // elements 0..11 *= s

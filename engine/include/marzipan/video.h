@@ -27,21 +27,22 @@
 struct video_decoder;  // the engine's FFmpeg adapter (private)
 struct video_picture;  // a decoded picture, owned by the decoder
 
-constexpr int VIDEO_CANVAS_SIDE = 192;       // canvas width and height in pixels
-constexpr int VIDEO_CANVAS_STRIDE = 768;     // bytes from one canvas row to the next
+constexpr int VIDEO_CANVAS_SIDE = 192;          // canvas width and height in pixels
+constexpr int VIDEO_CANVAS_STRIDE = 768;        // bytes from one canvas row to the next
 constexpr int VIDEO_MAX_DECODES_PER_FRAME = 4;  // pictures one video_frame call decodes at most
 
 // A player declared without an initialiser reads as a failed open: every call does nothing.
 struct video_player {
     video_decoder* plm = nullptr;    // null after a failed open
     video_picture* frame = nullptr;  // last decoded picture, null when the last decode gave none
-    double next_frame_time = 0;      // ms on the caller's clock when the next picture is due; 0 = not started
-    double frame_duration = 0;       // ms per picture = 1000 / frame rate (infinite without video)
+    double next_frame_time =
+        0;  // ms on the caller's clock when the next picture is due; 0 = not started
+    double frame_duration = 0;  // ms per picture = 1000 / frame rate (infinite without video)
 };
 
-// Opens filename. When it cannot be opened or probed, or is not one of the files above: prints "Could not load video\n", sets plm
-// to null and leaves the other fields alone. A file without a video stream opens and plays
-// nothing.
+// Opens filename. When it cannot be opened or probed, or is not one of the files above: prints
+// "Could not load video\n", sets plm to null and leaves the other fields alone. A file without a
+// video stream opens and plays nothing.
 void video_open(const char* filename, video_player* player);
 // Decodes the pictures due at `time` (ms) and converts the last of them into dest (a canvas as
 // above); dest is untouched when none is due. Does nothing for a player whose open failed.
