@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli_args.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"", 0, 10, false, 0}, IntCase{" 1", 0, 10, false, 0},
                     IntCase{"1 ", 0, 10, false, 0}, IntCase{"+1", 0, 10, false, 0},
                     IntCase{"-", -5, 5, false, 0}, IntCase{"0x10", 0, 100, false, 0},
-                    IntCase{"1.0", 0, 10, false, 0}));
+                    IntCase{"1.0", 0, 10, false, 0}),
+    [](const testing::TestParamInfo<IntCase>& info) {
+        return case_name_from_text(info.index, info.param.text);
+    });
 
 struct DecimalCase {
     const char* text;
@@ -64,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalCase{"1e3", false, 0}, DecimalCase{"inf", false, 0},
                     DecimalCase{"nan", false, 0}, DecimalCase{".", false, 0},
                     DecimalCase{"", false, 0}, DecimalCase{"1.2.3", false, 0},
-                    DecimalCase{"2s", false, 0}));
+                    DecimalCase{"2s", false, 0}),
+    [](const testing::TestParamInfo<DecimalCase>& info) {
+        return case_name_from_text(info.index, info.param.text);
+    });
 
 TEST(CliHelp, KnowsBothSpellings) {
     EXPECT_TRUE(cli_is_help("-h"));

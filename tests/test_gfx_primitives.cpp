@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -85,5 +86,10 @@ TEST_P(Cls, ChangesExactlyTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Colours, Cls,
                          testing::Values(0x01020304u, 0u, 0xFFFFFFFFu, 0x7F7F7F7Fu, 0x7F7F7F7Eu,
-                                         0x000000FFu));
+                                         0x000000FFu),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "colour_%08X", info.param);
+                             return std::string(name);
+                         });
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "plasma.h"
@@ -25,7 +26,12 @@ TEST_P(PlasmaSample, MatchesKnownValue) {
 INSTANTIATE_TEST_SUITE_P(Samples, PlasmaSample,
                          testing::Values(SampleCase{0, 0, 0, 0x00008000},
                                          SampleCase{0, 8, 0, 0x0000BD00},
-                                         SampleCase{1000, 0, 0, 0x00006900}));
+                                         SampleCase{1000, 0, 0, 0x00006900}),
+                         [](const testing::TestParamInfo<SampleCase>& info) {
+                             const SampleCase& c = info.param;
+                             return "ticks_" + std::to_string(c.ticks) + "_at_" +
+                                    std::to_string(c.x) + "_" + std::to_string(c.y);
+                         });
 
 TEST(Plasma, ValueRangeOnlyBlue) {
     // B*A = 1 gives N = 256, which wraps to 0; B*A = -1 gives 0 as well.

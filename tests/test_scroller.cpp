@@ -157,7 +157,10 @@ TEST_P(BandRows, StayWithinWaveBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, BandRows,
-                         testing::Values(BandCase{16, 296, 343}, BandCase{20, 294, 345}));
+                         testing::Values(BandCase{16, 296, 343}, BandCase{20, 294, 345}),
+                         [](const testing::TestParamInfo<BandCase>& info) {
+                             return "font_of_" + std::to_string(info.param.height) + "_rows";
+                         });
 
 // ---- Pixel values ----------------------------------------------------------------------------
 
@@ -182,7 +185,10 @@ TEST_P(PixelValue, IsTheNegatedByte) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, PixelValue,
                          testing::Values(PixelCase{0, 0x00000000}, PixelCase{1, 0xFFFFFFFF},
-                                         PixelCase{128, 0xFFFFFF80}, PixelCase{255, 0xFFFFFF01}));
+                                         PixelCase{128, 0xFFFFFF80}, PixelCase{255, 0xFFFFFF01}),
+                         [](const testing::TestParamInfo<PixelCase>& info) {
+                             return "byte_" + std::to_string(info.param.byte);
+                         });
 
 // ---- The limit at 350 rows' worth of bytes ----------------------------------------------------
 
@@ -204,7 +210,10 @@ TEST_P(Limit, LeavesLeadingColumnsOfTallFontUndrawn) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, Limit,
                          testing::Values(LimitCase{0, 30}, LimitCase{3, 27}, LimitCase{27, 3},
-                                         LimitCase{30, 0}, LimitCase{8499, 0}));
+                                         LimitCase{30, 0}, LimitCase{8499, 0}),
+                         [](const testing::TestParamInfo<LimitCase>& info) {
+                             return "position_" + std::to_string(info.param.position);
+                         });
 
 TEST_F(Scroller, FontOf36RowsIsNeverLimited) {
     load(make_font(36, ink_everywhere), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");

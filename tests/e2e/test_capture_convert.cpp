@@ -126,5 +126,8 @@ TEST_P(ScaledConversion, MatchesReferenceOnTheEnlargedPicture) {
     EXPECT_EQ(mismatched, 0) << "of " << compared << " values";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ScaledConversion, testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledConversion, testing::Range(1, 7),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "scale_" + std::to_string(info.param);
+                         });
 }  // namespace
