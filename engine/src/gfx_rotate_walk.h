@@ -35,8 +35,8 @@ inline bool wrap_index(double u, int64_t size, int64_t* index) {
         *index = int64_t(u);
         return true;
     }
-    if (!(std::fabs(u) < 9.2e18)) {  // NaN, or beyond 64 bits: reduce in doubles (exact)
-        if (std::isnan(u)) return false;
+    if (!(std::fabs(u) < 9.2e18)) {  // beyond 64 bits: reduce in doubles (exact)
+        if (!std::isfinite(u)) return false;
         u = std::fmod(u, double(size));
     }
     int64_t i = int64_t(u) % size;
