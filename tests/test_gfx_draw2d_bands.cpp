@@ -75,6 +75,9 @@ void draw(const Scene& s, Buffers& b, double t) {
     gfx_text(f, &s.font, 200, 94, "abcdef\nghijk\nlmno", 0xFFD700FF);
     gfx_rotateimage_alpha(b.canvas.data(), &s.picture, 96, 96, t, 5.0);
     gfx_rotateimage_add(b.canvas.data(), &s.picture, 60, 120, -t, 3.0);
+    // The canvas's rows were drawn by the bands that own those row numbers; its copy into the
+    // frame reads them for other frame rows, so every band waits for the canvas first.
+    gfx_band_sync();
     gfx_draw_canvas(f, b.canvas.data(), 440, 0);
 }
 

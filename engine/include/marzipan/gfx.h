@@ -158,7 +158,9 @@ constexpr int GFX_FONT_SIZE = 8;  // the built-in font's glyph width and height
 
 // ---- Canvas and output -----------------------------------------------------------------------
 // Copies a 192 x 192 canvas (row stride 192) into the frame with its top-left pixel at (x, y),
-// every word as it is; the parts outside the frame are cut off.
+// every word as it is; the parts outside the frame are cut off. In bands each band copies into
+// its own frame rows, reading canvas rows that other bands may draw: gfx_band_sync between
+// drawing a canvas and copying it.
 void gfx_draw_canvas(uint32_t* dest, const uint32_t* canvas, int x, int y);
 // Writes the 640 x 360 frame as an 8-bit RGB PNG, what the screen shows (the low byte is
 // dropped). Returns false, printing nothing, when the file cannot be written.
