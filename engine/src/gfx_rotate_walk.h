@@ -13,14 +13,15 @@
 
 namespace gfx_rotate_detail {
 
-// std::round (halves away from zero) without the library call or a branch on the fraction; the
-// same value for every input (a double of magnitude 2^52 or more is already an integer, and NaN
-// stays NaN).
+// std::round (halves away from zero) without the library call; the same value for every input
+// (a double of magnitude 2^52 or more is already an integer, and NaN stays NaN).
 inline double round_half_away(double v) {
     if (!(std::fabs(v) < 4503599627370496.0)) return v;
-    const double t = double(int64_t(v));  // truncated toward zero
-    const double f = v - t;               // exact
-    return t + (double(f >= 0.5) - double(f <= -0.5));
+    double t = double(int64_t(v));  // truncated toward zero
+    const double f = v - t;         // exact
+    if (f >= 0.5) t += 1.0;
+    if (f <= -0.5) t -= 1.0;
+    return t;
 }
 
 // floor/ceil results clamped to [-1, size] before the conversion to an integer.
@@ -28,23 +29,19 @@ inline int to_bound(double v, int size) {
     return int(v < -1.0 ? -1.0 : v > double(size) ? double(size) : v);
 }
 
-// A nearest-integer source coordinate taken into 0 .. size - 1 by repeating the picture, without
-// an integer division: below 2^52 every step is exact (q * size is an integer of at most 53 bits)
-// and the corrections undo a quotient that the reciprocal left one off.
-struct repeat {
-    double size, inverse;
-};
-
-inline bool wrap_index(double u, const repeat& r, int64_t* index) {
-    if (!(std::fabs(u) < 4503599627370496.0)) {  // beyond 2^52: reduce in doubles first (exact)
-        if (!std::isfinite(u)) return false;
-        u = std::fmod(u, r.size);
+// A nearest-integer source coordinate taken into 0 .. size - 1 by repeating the picture.
+inline bool wrap_index(double u, int64_t size, int64_t* index) {
+    if (u >= 0 && u < double(size)) {
+        *index = int64_t(u);
+        return true;
     }
-    double rest = u - double(int64_t(u * r.inverse)) * r.size;
-    if (rest < 0) rest += r.size;
-    if (rest < 0) rest += r.size;
-    if (rest >= r.size) rest -= r.size;
-    *index = int64_t(rest);
+    if (!(std::fabs(u) < 9.2e18)) {  // beyond 64 bits: reduce in doubles (exact)
+        if (!std::isfinite(u)) return false;
+        u = std::fmod(u, double(size));
+    }
+    int64_t i = int64_t(u) % size;
+    if (i < 0) i += size;
+    *index = i;
     return true;
 }
 
@@ -80,8 +77,7 @@ void rotate_walk(uint32_t* dest, const gfx_image* image, double cx, double cy, d
     // (x - cx) / scale depends on the column alone: computed once per column, the same value.
     double column_dx[width];
     for (int x = x0; x <= x1; x++) column_dx[x] = (x - cx) / scale;
-    const int64_t iw = image->width;
-    const repeat across = {w, 1.0 / w}, down = {h, 1.0 / h};
+    const int64_t iw = image->width, ih = image->height;
     for (int y = y0; y <= y1; y++) {
         const double dy = (y - cy) / scale;
         const double us = dy * s, vc = dy * c;
@@ -92,7 +88,7 @@ void rotate_walk(uint32_t* dest, const gfx_image* image, double cx, double cy, d
             const double v = round_half_away(vc - dx * s + hh);
             int64_t iu, iv;
             if (wrap) {
-                if (!wrap_index(u, across, &iu) || !wrap_index(v, down, &iv)) continue;
+                if (!wrap_index(u, iw, &iu) || !wrap_index(v, ih, &iv)) continue;
             } else {
                 if (!(u >= 0 && u < w && v >= 0 && v < h)) continue;  // NaN fails too
                 iu = int64_t(u), iv = int64_t(v);
