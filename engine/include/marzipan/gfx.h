@@ -6,7 +6,8 @@
 //   dest[y * 640 + x], x to the right, y downwards. The caller's array may be longer (the demo's
 //   holds GFX_BUFFER_PIXELS); only the first GFX_FRAME_PIXELS are ever touched here.
 // - A pixel is 0xRRGGBBAA (SDL's RGBA8888): red in bits 24..31, green 16..23, blue 8..15 and a
-//   low byte that the display ignores. Colour arguments are stored unchanged.
+//   low byte that the display ignores. Colour arguments are stored unchanged, except by the
+//   blending drawers (see Blending), which combine them with the pixels there.
 // - Everything clips silently to the frame; nothing is ever written outside it.
 // - Rows: every function draws only on the rows of the calling thread's band (bands.h: one
 //   frame drawn by several threads, each owning a band), by default the whole frame. A 192-pixel
@@ -142,9 +143,12 @@ struct gfx_font {
 // Loads the sheet through gfx_loadimage (same formats and limits) and sets the layout. Returns
 // false, leaving an empty font (which draws nothing), when the picture does not load or cannot
 // hold one row of `columns` glyphs; the glyphs are the whole rows of cells the picture holds.
+// As with gfx_loadimage, loading into a font that holds a sheet does not free it.
 bool gfx_loadfont(const char* filename, int glyph_width, int glyph_height, int first_code,
                   int columns, gfx_font* font);
-void gfx_free_font(gfx_font* font);  // frees the sheet and empties the record; null is ignored
+// Frees a sheet that gfx_loadfont loaded and empties the record; null is ignored. Never call it
+// on a font whose sheet the caller supplied.
+void gfx_free_font(gfx_font* font);
 
 // Draws the NUL-terminated text in one colour (stored unchanged) with its first glyph's top-left
 // pixel at (x, y), one cell of glyph_width per byte; "\n" returns to x one glyph_height lower.
