@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh run
 cmake --preset demo
 cmake --build --preset demo
-# The demo finds its assets relative to the working directory: the build tree's assets/.
-cd build
+# The demo finds its assets relative to the working directory: the build tree's assets/. The
+# demo preset has a tree of its own (build-demo/), so the full build in build/ keeps its options.
+cd build-demo
 exec ./demo/demo "$@"

@@ -112,9 +112,11 @@ void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double c
 }
 
 void gfx_draw_canvas(uint32_t* dest, const uint32_t* canvas, int x, int y) {
-    // Canvas rows and columns that land in the frame, in 64 bits so that x + j cannot overflow.
-    const int64_t row_first = std::max<int64_t>(0, -int64_t(y));
-    const int64_t row_end = std::min<int64_t>(GFX_CANVAS_SIZE, int64_t(GFX_HEIGHT) - y);
+    // Canvas rows and columns that land in the frame (in the calling thread's band), in 64 bits
+    // so that x + j cannot overflow.
+    const auto rows = gfx_band_detail::band_rows();
+    const int64_t row_first = std::max<int64_t>(0, int64_t(rows.first) - y);
+    const int64_t row_end = std::min<int64_t>(GFX_CANVAS_SIZE, int64_t(rows.end) - y);
     const int64_t col_first = std::max<int64_t>(0, -int64_t(x));
     const int64_t col_end = std::min<int64_t>(GFX_CANVAS_SIZE, int64_t(GFX_WIDTH) - x);
     if (row_first >= row_end || col_first >= col_end) return;

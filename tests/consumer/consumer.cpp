@@ -1,16 +1,20 @@
 // A program built outside the engine's tree, the way a user's project builds on it: includes
-// <marzipan/...>, compiles its own stb_image and stb_image_write beside the engine's internal
-// copies, and renders one frame through every module.
+// <marzipan/...> (every header the engine installs), compiles its own stb_image and
+// stb_image_write beside the engine's internal copies, and renders one frame through every
+// module; then draws a second frame with two threads in row bands, which must equal the same
+// frame drawn by one.
 //
-//   consumer OUT      writes OUT.raw (the frame's 640 x 360 words, then the depth buffer, the
-//                     last transform's vertices and a few matrix results, as doubles, where any
-//                     rounding difference shows) and OUT.png
+//   consumer OUT      writes OUT.raw (the frame's 640 x 360 words, the banded frame's, then the
+//                     depth buffer, the last transform's vertices and a few matrix results, as
+//                     doubles, where any rounding difference shows), OUT.png and OUT_bands.png
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include <marzipan/bands.h>
 #include <marzipan/gfx.h>
 #include <marzipan/gfx3d.h>
 #include <marzipan/matrix.h>
@@ -28,6 +32,31 @@ const char* const kObj =
     "o tetra\nv 0 1 0\nv -1 -0.6 0.7\nv 1 -0.6 0.7\nv 0 -0.6 -1\n"
     "f 1 2 3\nf 1 3 4\nf 1 4 2\nf 2 4 3\n"
     "o square\nv -2.5 -1 0\nv -1.5 -1 0\nv -1.5 0 0\nv -2.5 0 0\nf 5 6 7 8\n";
+
+uint32_t banded[2][GFX_FRAME_PIXELS];
+double banded_depth[2][GFX_FRAME_PIXELS];
+
+// 2D and 3D drawing shared out by row bands: every call keeps to the calling thread's rows.
+struct banded_scene {
+    uint32_t* frame;
+    double* depth;
+    const gfx3d_mesh* mesh;
+    const mat4* model;
+    const mat3* normal;
+    const gfx_image* picture;
+};
+
+void draw_banded(const gfx_band*, void* user) {
+    const banded_scene& s = *static_cast<const banded_scene*>(user);
+    gfx_cls(s.frame, gfx_rgb(32, 16, 48));
+    gfx3d_clear_zbuffer(s.depth);
+    gfx_drawimage_rotated(s.frame, s.picture, 320.0, 180.0, 0.4, 3.0, true);
+    gfx_fillcircle(s.frame, 320, 180, 150, 0x20103000);
+    gfx3d_gouraud_mesh(s.frame, s.depth, *s.mesh, s.model, s.normal, kLight, 0xF6E3C1FF);
+    gfx_fillrect_alpha(s.frame, 100, 40, 440, 280, gfx_rgba(255, 143, 177, 96));
+    gfx_fillrect_add(s.frame, 60, 170, 520, 20, gfx_rgba(64, 64, 32, 255));
+    gfx_text(s.frame, nullptr, 200, 176, "two bands, one frame\n(same)", gfx_rgb(255, 255, 255));
+}
 
 bool write_file(const std::string& path, const void* bytes, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -97,7 +126,22 @@ int main(int argc, char** argv) {
     video_open((out + "_missing.mpg").c_str(), &player);
     video_frame(&player, reinterpret_cast<uint8_t*>(canvas), 0);
 
+    // The same frame drawn by one thread and by two in bands: equal to the last bit.
+    gfx_bands* pools[2] = {gfx_bands_create(1), gfx_bands_create(2)};
+    if (gfx_bands_count(pools[1]) != 2) return 1;
+    for (int k = 0; k < 2; k++) {
+        banded_scene scene = {banded[k], banded_depth[k], &meshes[0], &moved, &normal, &picture};
+        gfx_bands_draw(pools[k], draw_banded, &scene);
+        gfx_bands_destroy(pools[k]);
+    }
+    if (std::memcmp(banded[0], banded[1], sizeof banded[0]) != 0 ||
+        std::memcmp(banded_depth[0], banded_depth[1], sizeof banded_depth[0]) != 0) {
+        std::fprintf(stderr, "two bands drew another frame than one\n");
+        return 1;
+    }
+
     std::string raw(reinterpret_cast<const char*>(frame), sizeof frame);
+    raw.append(reinterpret_cast<const char*>(banded[1]), sizeof banded[1]);
     raw.append(reinterpret_cast<const char*>(zbuffer), sizeof zbuffer);
     gfx3d_transform_vertices_gouraud(&meshes[0], &moved, &normal, &kLight);
     for (uint32_t i = 0; i < meshes[0].vertex_count; i++) {
@@ -112,5 +156,8 @@ int main(int argc, char** argv) {
     for (gfx3d_mesh& m : meshes) gfx3d_free_mesh(&m);
     gfx_free_image(&picture);
     if (!write_file(out + ".raw", raw.data(), raw.size())) return 1;
-    return gfx_save_png((out + ".png").c_str(), frame) ? 0 : 1;
+    return gfx_save_png((out + ".png").c_str(), frame) &&
+                   gfx_save_png((out + "_bands.png").c_str(), banded[1])
+               ? 0
+               : 1;
 }

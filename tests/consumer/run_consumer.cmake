@@ -26,17 +26,31 @@ set(consumer_dir ${SOURCE_DIR}/tests/consumer)
 if(MODE STREQUAL "install")
   file(REMOVE_RECURSE ${PREFIX})
   run(${CMAKE_COMMAND} --install ${MAIN_BUILD_DIR} --prefix ${PREFIX})
-  # The public headers under include/marzipan, no private header anywhere.
-  foreach(header gfx.h gfx3d.h matrix.h video.h)
+  # Every public header of the engine under include/marzipan, no private header anywhere: the
+  # only other headers are the app layer's public ones, which share the directory. The consumer
+  # program includes every engine header, so each one compiles on its own in a user's build.
+  file(GLOB engine_headers RELATIVE ${SOURCE_DIR}/engine/include/marzipan
+       ${SOURCE_DIR}/engine/include/marzipan/*.h)
+  file(GLOB app_headers RELATIVE ${SOURCE_DIR}/app/include/marzipan
+       ${SOURCE_DIR}/app/include/marzipan/*.h)
+  file(READ ${consumer_dir}/consumer.cpp consumer_source)
+  foreach(header ${engine_headers})
     if(NOT EXISTS ${PREFIX}/include/marzipan/${header})
       message(FATAL_ERROR "include/marzipan/${header} not installed")
     endif()
+    string(FIND "${consumer_source}" "#include <marzipan/${header}>" included)
+    if(included EQUAL -1)
+      message(FATAL_ERROR "tests/consumer/consumer.cpp does not include <marzipan/${header}>")
+    endif()
   endforeach()
   file(GLOB_RECURSE headers RELATIVE ${PREFIX} ${PREFIX}/*.h)
-  list(LENGTH headers count)
-  if(NOT count EQUAL 4)
-    message(FATAL_ERROR "exactly the four public headers should be installed, not: ${headers}")
-  endif()
+  foreach(header ${headers})
+    string(REGEX REPLACE "^include/marzipan/" "" name "${header}")
+    if(NOT header MATCHES "^include/marzipan/[^/]+$" OR
+       (NOT name IN_LIST engine_headers AND NOT name IN_LIST app_headers))
+      message(FATAL_ERROR "${header} is installed but is no public header")
+    endif()
+  endforeach()
   file(GLOB_RECURSE library ${PREFIX}/*/libmarzipan_engine.a)
   file(GLOB_RECURSE config ${PREFIX}/*/cmake/marzipan/marzipan-config-version.cmake)
   file(GLOB_RECURSE pc ${PREFIX}/*/pkgconfig/marzipan-engine.pc)

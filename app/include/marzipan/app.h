@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // app: any effect in a window, recorded to a video file or a picture, with its music, from one
 // command line, in step with the clock.
 //

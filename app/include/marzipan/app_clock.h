@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // app_clock: which picture a moment shows. Header-only and free of SDL, so that the window, the
 // recorder and the browser page compute the same moments.
 //

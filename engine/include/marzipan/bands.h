@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bands: one frame drawn by several threads at once, each owning a horizontal band of rows.
 //
 // Conventions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // gfx3d: the 3D software renderer.
 //
 // Conventions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // matrix: 3-vectors and 3x3 / 4x4 matrices of doubles.
 //
 // Conventions

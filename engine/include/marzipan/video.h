@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // video: plays an MPEG-1 file picture by picture against a millisecond clock.
 //
 // Conventions
