@@ -89,7 +89,12 @@ class run_arena {
         if (!owner) return nullptr;
         unsigned char* start = reinterpret_cast<unsigned char*>(
             (reinterpret_cast<uintptr_t>(owner.get()) + 63) & ~uintptr_t{63});
-        blocks_.push_back({std::move(owner), start, size});
+        // The other bands wait for this band's shared preparation: nothing may throw here.
+        try {
+            blocks_.push_back({std::move(owner), start, size});
+        } catch (...) {
+            return nullptr;
+        }
         block_ = blocks_.size() - 1;
         used_ = bytes;
         return start;
