@@ -43,7 +43,7 @@
 //   whole frame; the depth buffer is cleared and written on those rows alone.
 // - Null pointers: a call with a null frame buffer, depth buffer, mesh record, matrix, light or
 //   texture draws, transforms or loads nothing; gfx3d_free_mesh, gfx3d_track_zbuffer and
-//   gfx3d_untrack_zbuffer ignore null, and a null path fails as a file that cannot be read.
+//   gfx3d_untrack_zbuffer ignore null; a null path fails as each loader says below.
 #pragma once
 
 #include <cstdint>
