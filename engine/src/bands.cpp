@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "band_binding.h"
 #include "band_rows.h"
@@ -56,6 +58,8 @@ thread_local double sync_seconds = 0.0;
 constexpr uint32_t kSharedCalls = 256;
 // Shared calls the calling band has made in its run.
 thread_local uint32_t calls_made = 0;
+// gfx_band_sync calls the calling band has made in its run.
+thread_local uint32_t syncs_made = 0;
 
 }  // namespace
 #endif
@@ -85,7 +89,12 @@ class run_arena {
         if (!owner) return nullptr;
         unsigned char* start = reinterpret_cast<unsigned char*>(
             (reinterpret_cast<uintptr_t>(owner.get()) + 63) & ~uintptr_t{63});
-        blocks_.push_back({std::move(owner), start, size});
+        // The other bands wait for this band's shared preparation: nothing may throw here.
+        try {
+            blocks_.push_back({std::move(owner), start, size});
+        } catch (...) {
+            return nullptr;
+        }
         block_ = blocks_.size() - 1;
         used_ = bytes;
         return start;
@@ -125,11 +134,14 @@ struct gfx_bands {
     std::condition_variable wake;    // told when `run` advances
     std::atomic<int> busy{0};        // worker bands still drawing
     std::atomic<bool> quit{false};
-    std::atomic<int> arrived{0};      // bands waiting in gfx_band_sync
+    std::atomic<int> arrived{0};      // bands waiting in gfx_band_sync, and bands finished
+    std::atomic<int> finished{0};     // bands whose drawing function has returned (or thrown)
     std::atomic<uint32_t> passed{0};  // advanced when all have arrived
     std::thread workers[GFX_BANDS_MAX - 1];
     gfx_band_detail::shared_call calls[kSharedCalls] = {};
-    uint32_t calls_made[GFX_BANDS_MAX] = {};  // by each band in the last run
+    uint32_t calls_made[GFX_BANDS_MAX] = {};   // by each band in the last run
+    uint32_t syncs_made[GFX_BANDS_MAX] = {};   // gfx_band_sync calls of each band in the last run
+    std::exception_ptr thrown[GFX_BANDS_MAX];  // what each band's function threw, if anything
     run_arena arena;
     gfx_band_detail::caller_binding binding;  // set by gfx_bands_bind_threads
 #endif
@@ -146,13 +158,33 @@ void even_split(gfx_bands* p) {
 
 #if GFX_BANDS_THREADS
 
-// Draws band k of the current run on the calling thread and records how long it took.
+// Counts one band more as waiting, or finished, in the run's barrier; the band that makes
+// every band waiting or finished lets the waiting ones go on.
+void arrive(gfx_bands* p) {
+    if (p->arrived.fetch_add(1, std::memory_order_acq_rel) == p->count - 1) {
+        p->arrived.store(p->finished.load(std::memory_order_acquire), std::memory_order_relaxed);
+        p->passed.fetch_add(1, std::memory_order_release);
+        p->passed.notify_all();
+    }
+}
+
+// Draws band k of the current run on the calling thread and records how long it took. What
+// the function throws is kept for gfx_bands_draw; a finished band counts as arrived at every
+// later gfx_band_sync of the run, so that no band waits for it.
 void draw_band(gfx_bands* p, int k) {
     const gfx_band band = {k, p->count, p->rows[k], p->rows[k + 1]};
     current = {band, p};
     sync_seconds = 0.0;
     calls_made = 0;
-    p->draw(&band, p->user);
+    syncs_made = 0;
+    try {
+        p->draw(&band, p->user);
+    } catch (...) {
+        p->thrown[k] = std::current_exception();
+    }
+    p->syncs_made[k] = syncs_made;
+    p->finished.fetch_add(1, std::memory_order_release);
+    arrive(p);
     // Timed from the start of the run, so that a band whose thread starts late gets less work.
     p->seconds[k] = std::max(seconds_since(p->started) - sync_seconds, 0.0);
     p->calls_made[k] = calls_made;
@@ -183,6 +215,22 @@ void adapt_split(gfx_bands* p) {
         p->split[k] = std::clamp(p->split[k] + move, lowest, highest);
         p->rows[k] = static_cast<int>(std::lround(p->split[k]));
     }
+}
+
+// Throws, on the caller, what the topmost band that threw threw; else, when the bands called
+// gfx_band_sync unequal numbers of times, a std::logic_error saying so.
+void rethrow_band_failure(gfx_bands* p) {
+    for (int k = 0; k < p->count; k++) {
+        if (p->thrown[k]) {
+            const std::exception_ptr first = p->thrown[k];
+            for (int j = k; j < p->count; j++) p->thrown[j] = nullptr;
+            std::rethrow_exception(first);
+        }
+    }
+    for (int k = 1; k < p->count; k++)
+        if (p->syncs_made[k] != p->syncs_made[0])
+            throw std::logic_error(
+                "gfx_bands_draw: the bands called gfx_band_sync unequal numbers of times");
 }
 
 inline void cpu_relax() {
@@ -320,6 +368,7 @@ gfx_bands* gfx_bands_create(int threads) {
 void gfx_bands_destroy(gfx_bands* pool) {
     if (!pool) return;
 #if GFX_BANDS_THREADS
+    if (current.pool) return;  // inside a band: the run, and maybe this very pool, is drawing
     pool->quit.store(true, std::memory_order_release);
     start_run(pool);
     for (int k = 0; k < pool->count - 1; k++) pool->workers[k].join();
@@ -366,6 +415,8 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
         }
     }
     pool->arena.reset();
+    pool->arrived.store(0, std::memory_order_relaxed);
+    pool->finished.store(0, std::memory_order_relaxed);
     pool->draw = draw;
     pool->user = user;
     pool->busy.store(pool->count - 1, std::memory_order_relaxed);
@@ -379,11 +430,12 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
     pool->draw = nullptr;
     pool->user = nullptr;
     if (!pool->fixed) adapt_split(pool);
+    rethrow_band_failure(pool);
 #endif
 }
 
 void gfx_bands_set_split(gfx_bands* pool, const int* first_rows) {
-    if (!pool) return;
+    if (!pool || current.pool) return;  // inside a band the bands are reading the split
     if (!first_rows) {
         pool->fixed = false;
         even_split(pool);
@@ -398,6 +450,7 @@ void gfx_bands_set_split(gfx_bands* pool, const int* first_rows) {
 }
 
 void gfx_bands_get_split(const gfx_bands* pool, int* first_rows) {
+    if (!first_rows) return;
     if (!pool) {
         first_rows[0] = 0;
         return;
@@ -414,14 +467,10 @@ void gfx_band_sync() {
     gfx_bands* p = current.pool;
     if (!p) return;
     const clock_type::time_point t0 = clock_type::now();
+    syncs_made++;
     const uint32_t generation = p->passed.load(std::memory_order_acquire);
-    if (p->arrived.fetch_add(1, std::memory_order_acq_rel) == p->count - 1) {
-        p->arrived.store(0, std::memory_order_relaxed);
-        p->passed.fetch_add(1, std::memory_order_release);
-        p->passed.notify_all();
-    } else {
-        wait_while_equal(p->passed, generation);
-    }
+    arrive(p);
+    wait_while_equal(p->passed, generation);
     sync_seconds += seconds_since(t0);
 #endif
 }

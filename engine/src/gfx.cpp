@@ -9,6 +9,7 @@
 using gfx_band_detail::band_rows;
 
 void gfx_cls(uint32_t* dest, uint32_t colour) {
+    if (!dest) return;
     const auto rows = band_rows();
     uint32_t* first = dest + rows.first * GFX_WIDTH;
     const size_t count = static_cast<size_t>(rows.end - rows.first) * GFX_WIDTH;
@@ -22,11 +23,12 @@ void gfx_cls(uint32_t* dest, uint32_t colour) {
 
 void gfx_putpixel(uint32_t* dest, int x, int y, uint32_t colour) {
     const auto rows = band_rows();
-    if (x >= 0 && x < GFX_WIDTH && y >= rows.first && y < rows.end)
+    if (dest && x >= 0 && x < GFX_WIDTH && y >= rows.first && y < rows.end)
         dest[y * GFX_WIDTH + x] = colour;
 }
 
 void gfx_hline(uint32_t* dest, int x1, int x2, int y, uint32_t colour) {
+    if (!dest) return;
     if (x1 < 0) x1 = 0;
     if (x2 < x1) return;
     if (x2 > GFX_WIDTH - 1) x2 = GFX_WIDTH - 1;
@@ -37,7 +39,7 @@ void gfx_hline(uint32_t* dest, int x1, int x2, int y, uint32_t colour) {
 }
 
 void gfx_fillrect(uint32_t* dest, int x, int y, int w, int h, uint32_t colour) {
-    if (w <= 0 || h <= 0) return;
+    if (!dest || w <= 0 || h <= 0) return;
     // Ends from the unclipped origin, in 64 bits so that x + w cannot overflow.
     const long long x_end = static_cast<long long>(x) + w;
     const long long y_end = static_cast<long long>(y) + h;

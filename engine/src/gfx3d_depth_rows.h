@@ -2,9 +2,13 @@
 // may have written since the row was last cleared. Private to the renderer.
 //
 // A row belongs to one band at a time, so the bands of a run update disjoint rows; tracking is
-// switched on and off only outside runs.
+// switched on and off only outside runs. A slot's columns are read and written only by the
+// threads drawing into its buffer; the registry itself may change while other threads draw
+// into other buffers: slots are claimed under a lock and published through their buffer
+// pointer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <marzipan/gfx.h>
@@ -12,7 +16,7 @@
 namespace gfx3d_detail {
 
 struct depth_rows {
-    double* buffer;  // null: a free slot
+    std::atomic<double*> buffer;  // null: a free slot
     // Columns lo[r] .. hi[r] of row r may hold depths other than the clear value; lo > hi when
     // none can.
     int16_t lo[GFX_HEIGHT];

@@ -61,7 +61,7 @@ void read_vertices(const aiMesh* m, gfx3d_mesh* mesh) {
 }  // namespace
 
 void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
-    if (!scene || !scene->mMeshes || mesh_index < 0 ||
+    if (!mesh || !scene || !scene->mMeshes || mesh_index < 0 ||
         static_cast<unsigned>(mesh_index) >= scene->mNumMeshes)
         return;
     const aiMesh* m = scene->mMeshes[mesh_index];
@@ -97,6 +97,7 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
 }
 
 void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh) {
+    if (!mesh) return;  // nowhere to load into: nothing is read
     if (texture_path) gfx_loadimage(texture_path, &mesh->texture);
     // The importer asserts on a null path instead of failing.
     const aiScene* scene = model_path ? aiImportFile(model_path, GFX3D_IMPORT_MODEL) : nullptr;

@@ -62,7 +62,7 @@ bool has_vertices(const gfx3d_mesh& mesh) {
 
 void gfx3d_point_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                       uint32_t colour) {
-    if (!has_vertices(mesh)) return;
+    if (!dest || !zbuffer || !model || !has_vertices(mesh)) return;
     mesh.transformed_vertices = gfx3d_detail::transform_target(mesh);
     if (mesh.transformed_vertices) gfx3d_transform_vertices_flat(&mesh, model);
     draw_dots(dest, zbuffer, mesh, colour);
@@ -70,7 +70,7 @@ void gfx3d_point_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const ma
 
 void gfx3d_point_mesh_starfield(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                                 uint32_t colour, uint32_t time) {
-    if (!has_vertices(mesh)) return;
+    if (!dest || !zbuffer || !model || !has_vertices(mesh)) return;
     mesh.transformed_vertices = gfx3d_detail::transform_target(mesh);
     if (mesh.transformed_vertices) gfx3d_transform_vertices_starfield(&mesh, model, time);
     draw_dots(dest, zbuffer, mesh, colour);

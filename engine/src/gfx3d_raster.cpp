@@ -301,6 +301,7 @@ void draw_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const paint& p,
 
 void gfx3d_gouraud_tri(uint32_t* dest, double* zbuffer, gfx3d_tvertex a, gfx3d_tvertex b,
                        gfx3d_tvertex c, uint32_t colour) {
+    if (!dest || !zbuffer) return;
     const shade_table shades(colour);
     const paint p = on_band_rows(colour, &shades, nullptr);
     mark_triangle(zbuffer, a.projected, b.projected, c.projected, p);
@@ -309,13 +310,14 @@ void gfx3d_gouraud_tri(uint32_t* dest, double* zbuffer, gfx3d_tvertex a, gfx3d_t
 
 void gfx3d_gouraud_tex_tri(uint32_t* dest, double* zbuffer, const gfx_image* texture,
                            gfx3d_tvertex a, gfx3d_tvertex b, gfx3d_tvertex c) {
-    if (!has_pixels(texture)) return;
+    if (!dest || !zbuffer || !has_pixels(texture)) return;
     const paint p = on_band_rows(0, nullptr, texture);
     mark_triangle(zbuffer, a.projected, b.projected, c.projected, p);
     walk_triangle<attrs::texel>(dest, zbuffer, a, b, c, p);
 }
 
 void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uint32_t colour) {
+    if (!dest || !zbuffer) return;
     const paint p = on_band_rows(colour, nullptr, nullptr);
     mark_triangle(zbuffer, a, b, c, p);
     walk_triangle<attrs::depth>(dest, zbuffer, corner_of(a), corner_of(b), corner_of(c), p);
@@ -327,7 +329,7 @@ void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uin
 
 void gfx3d_gouraud_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                         const mat3* normal, vec3 light, uint32_t colour) {
-    if (!drawable(mesh)) return;
+    if (!dest || !zbuffer || !model || !normal || !drawable(mesh)) return;
     const shade_table shades(colour);
     const paint p = on_band_rows(colour, &shades, nullptr);
     const mesh_call call = describe(attrs::light, mesh, zbuffer, model, normal, &light, colour);
@@ -338,7 +340,8 @@ void gfx3d_gouraud_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const 
 
 void gfx3d_gouraud_tex_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                             const mat3* normal, vec3 light) {
-    if (!drawable(mesh) || !has_pixels(&mesh.texture)) return;
+    if (!dest || !zbuffer || !model || !normal || !drawable(mesh) || !has_pixels(&mesh.texture))
+        return;
     const paint p = on_band_rows(0, nullptr, &mesh.texture);
     const mesh_call call = describe(attrs::texel, mesh, zbuffer, model, normal, &light, 0);
     draw_mesh<attrs::texel>(dest, zbuffer, mesh, p, call, [&](gfx3d_mesh* m) {
@@ -348,7 +351,7 @@ void gfx3d_gouraud_tex_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, co
 
 void gfx3d_flat_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                      uint32_t colour) {
-    if (!drawable(mesh)) return;
+    if (!dest || !zbuffer || !model || !drawable(mesh)) return;
     const paint p = on_band_rows(colour, nullptr, nullptr);
     const mesh_call call = describe(attrs::depth, mesh, zbuffer, model, nullptr, nullptr, colour);
     draw_mesh<attrs::depth>(dest, zbuffer, mesh, p, call,

@@ -32,12 +32,12 @@ void transform_gouraud_x4(gfx3d_mesh* mesh, const mat4* model, const mat3* norma
 // A record with counts but without its arrays (a failed allocation, a hand-made record) has
 // nothing to transform.
 static bool has_vertex_arrays(const gfx3d_mesh* mesh) {
-    return mesh->vertices != nullptr && mesh->transformed_vertices != nullptr;
+    return mesh && mesh->vertices != nullptr && mesh->transformed_vertices != nullptr;
 }
 
 void gfx3d_transform_vertices_gouraud(gfx3d_mesh* mesh, const mat4* model, const mat3* normal,
                                       const vec3* light) {
-    if (!has_vertex_arrays(mesh)) return;
+    if (!has_vertex_arrays(mesh) || !model || !normal || !light) return;
     if (gfx3d_detail::transform_x4_available())
         gfx3d_detail::transform_gouraud_x4(mesh, model, normal, light);
     else
@@ -45,7 +45,7 @@ void gfx3d_transform_vertices_gouraud(gfx3d_mesh* mesh, const mat4* model, const
 }
 
 void gfx3d_transform_vertices_flat(gfx3d_mesh* mesh, const mat4* model) {
-    if (!has_vertex_arrays(mesh)) return;
+    if (!has_vertex_arrays(mesh) || !model) return;
     const double* m = model->m;
     const gfx3d_vertex* in = mesh->vertices;
     gfx3d_tvertex* out = mesh->transformed_vertices;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "band_rows.h"
+#include "file_replace.h"
 #include "image_codec.h"
 #include <marzipan/gfx.h>
 
@@ -19,7 +20,7 @@ inline uint32_t to_pixel(const uint8_t* rgba) {
 }
 
 bool has_pixels(const gfx_image* image) {
-    return image->data != nullptr && image->width > 0 && image->height > 0;
+    return image && image->data != nullptr && image->width > 0 && image->height > 0;
 }
 
 // floor/ceil results clamped to [-1, 192] before the conversion, so that no out-of-range double
@@ -34,6 +35,7 @@ inline int to_canvas_bound(double v) {
 // The size is read from the header before anything is decoded: the decoders allocate what the
 // header declares and zero-fill what the file lacks, so a few bytes could cost gigabytes.
 void gfx_loadimage(const char* filename, gfx_image* image) {
+    if (!image) return;
     image->data = nullptr;
     int width = 0, height = 0;
     bool too_large = false;
@@ -56,7 +58,7 @@ void gfx_free_image(gfx_image* image) {
 }
 
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y) {
-    if (!has_pixels(image)) return;
+    if (!dest || !has_pixels(image)) return;
     // Source rows and columns that land in the frame (in the calling thread's band), in 64 bits
     // so that y + i cannot overflow.
     const auto rows = gfx_band_detail::band_rows();
@@ -80,7 +82,7 @@ void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y) {
 // not finite or fall outside their ranges are rejected before any conversion to an integer.
 void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double cy, double angle,
                      double scale) {
-    if (!has_pixels(image) || scale == 0) return;
+    if (!dest || !has_pixels(image) || scale == 0) return;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle) || !std::isfinite(scale))
         return;
     const double width = image->width, height = image->height;
@@ -112,6 +114,7 @@ void gfx_rotateimage(uint32_t* dest, const gfx_image* image, double cx, double c
 }
 
 void gfx_draw_canvas(uint32_t* dest, const uint32_t* canvas, int x, int y) {
+    if (!dest || !canvas) return;
     // Canvas rows and columns that land in the frame (in the calling thread's band), in 64 bits
     // so that x + j cannot overflow.
     const auto rows = gfx_band_detail::band_rows();
@@ -134,5 +137,11 @@ bool gfx_save_png(const char* path, const uint32_t* frame) {
         rgb[3 * i + 1] = uint8_t(frame[i] >> 16);
         rgb[3 * i + 2] = uint8_t(frame[i] >> 8);
     }
-    return gfx_detail::encode_png(path, GFX_WIDTH, GFX_HEIGHT, 3, rgb.get(), GFX_WIDTH * 3);
+    int length = 0;
+    uint8_t* png =
+        gfx_detail::encode_png(GFX_WIDTH, GFX_HEIGHT, 3, rgb.get(), GFX_WIDTH * 3, &length);
+    if (!png) return false;
+    const bool written = gfx_detail::replace_file(path, png, size_t(length));
+    gfx_detail::free_encoded_png(png);
+    return written;
 }

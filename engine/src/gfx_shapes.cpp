@@ -163,13 +163,14 @@ inline int64_t octant_height(int32_t acc, int64_t r) {
 }  // namespace
 
 void gfx_line(uint32_t* dest, int x0, int y0, int x1, int y1, uint32_t colour) {
+    if (!dest) return;
     line(dest, band_rows(), x0, y0, x1, y1, colour);
 }
 
 void gfx_rect(uint32_t* dest, int x, int y, int w, int h, uint32_t colour) {
     const int64_t x1 = int64_t(x) + w - 1;
     const int64_t y1 = int64_t(y) + h - 1;
-    if (x1 < 0 || y1 < 0 || x > kLastColumn || y > kLastRow) return;
+    if (!dest || x1 < 0 || y1 < 0 || x > kLastColumn || y > kLastRow) return;
     const drawn_rows rows = band_rows();
     hline(dest, rows, x, x1, y, colour);
     hline(dest, rows, x, x1, y1, colour);
@@ -178,6 +179,7 @@ void gfx_rect(uint32_t* dest, int x, int y, int w, int h, uint32_t colour) {
 }
 
 void gfx_tri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour) {
+    if (!dest) return;
     const drawn_rows rows = band_rows();
     line(dest, rows, x0, y0, x1, y1, colour);
     line(dest, rows, x1, y1, x2, y2, colour);
@@ -186,7 +188,7 @@ void gfx_tri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uin
 
 void gfx_circle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour) {
     const int64_t r = radius;
-    if (r > kMaxRadius || r < -kMaxRadius) return;
+    if (!dest || r > kMaxRadius || r < -kMaxRadius) return;
     const int32_t step = r > 0 ? int32_t(65536 / r) : 0;
     const drawn_rows rows = band_rows();
     // The outline starts one pixel inside the radius; the disc starts on it.
@@ -209,7 +211,7 @@ void gfx_circle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour) {
 
 void gfx_fillcircle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour) {
     const int64_t r = radius < 0 ? -int64_t(radius) : radius;
-    if (r > kMaxRadius) return;
+    if (!dest || r > kMaxRadius) return;
     const drawn_rows rows = band_rows();
     if (r <= 1) {
         plot(dest, rows, cx, cy, colour);
@@ -249,6 +251,7 @@ void gfx_fillcircle(uint32_t* dest, int cx, int cy, int radius, uint32_t colour)
 // Positions are 64-bit and the walk starts at the first visible row (of the band), at exactly
 // the position the row-by-row sums would have reached: integer sums are exact.
 void gfx_filltri(uint32_t* dest, int x0, int y0, int x1, int y1, int x2, int y2, uint32_t colour) {
+    if (!dest) return;
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
     if (y0 > y2) std::swap(x0, x2), std::swap(y0, y2);
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);

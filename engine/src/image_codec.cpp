@@ -47,9 +47,14 @@ void free_decoded_image(void* pixels) {
     stbi_image_free(pixels);
 }
 
-bool encode_png(const char* path, int width, int height, int channels, const void* samples,
-                int stride) {
-    return stbi_write_png(path, width, height, channels, samples, stride) != 0;
+uint8_t* encode_png(int width, int height, int channels, const void* samples, int stride,
+                    int* length) {
+    return stbi_write_png_to_mem(static_cast<const unsigned char*>(samples), stride, width, height,
+                                 channels, length);
+}
+
+void free_encoded_png(uint8_t* png) {
+    STBIW_FREE(png);
 }
 
 }  // namespace gfx_detail

@@ -15,8 +15,10 @@ uint8_t* decode_image(const char* filename, int max_side, int max_pixels, int* w
                       int channels, bool* too_large);
 // stbi_image_free.
 void free_decoded_image(void* pixels);
-// stbi_write_png of `channels` samples per pixel, rows `stride` bytes apart; false on failure.
-bool encode_png(const char* path, int width, int height, int channels, const void* samples,
-                int stride);
+// A PNG file of `channels` samples per pixel, rows `stride` bytes apart, in memory: *length bytes
+// to be released with free_encoded_png; null on failure.
+uint8_t* encode_png(int width, int height, int channels, const void* samples, int stride,
+                    int* length);
+void free_encoded_png(uint8_t* png);
 
 }  // namespace gfx_detail

@@ -1,14 +1,23 @@
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <marzipan/matrix.h>
 
+// What a product with a missing matrix gives: no position at all, which the renderers skip.
+static vec3 no_vector() {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan, nan};
+}
+
 void mat4_identity(mat4* m) {
+    if (!m) return;
     for (int i = 0; i < 16; i++) m->m[i] = 0.0;
     m->m[0] = m->m[5] = m->m[10] = m->m[15] = 1.0;
 }
 
 void mat4_ortho(mat4* m, double l, double r, double b, double t, double n, double f) {
+    if (!m) return;
     double* e = m->m;
     e[0] = 2.0 / (r - l);
     e[1] = 0.0;
@@ -31,6 +40,7 @@ void mat4_ortho(mat4* m, double l, double r, double b, double t, double n, doubl
 // Products go to a local first, so that out may be a or b: the elements read later are still
 // the operands' own, and the result equals that of a distinct out bit for bit.
 void mat4_mul(mat4* out, const mat4* a, const mat4* b) {
+    if (!out || !a || !b) return;
     const double* x = a->m;
     const double* y = b->m;
     mat4 r;
@@ -42,6 +52,7 @@ void mat4_mul(mat4* out, const mat4* a, const mat4* b) {
 }
 
 void mat3_mul(mat3* out, const mat3* a, const mat3* b) {
+    if (!out || !a || !b) return;
     const double* x = a->m;
     const double* y = b->m;
     mat3 r;
@@ -52,6 +63,7 @@ void mat3_mul(mat3* out, const mat3* a, const mat3* b) {
 }
 
 vec3 mat4_mul_vec3(vec3 v, const mat4* m) {
+    if (!m) return no_vector();
     const double* e = m->m;
     // w first, and always divided by, even when it is exactly 1.
     double w = e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15];
@@ -61,6 +73,7 @@ vec3 mat4_mul_vec3(vec3 v, const mat4* m) {
 }
 
 vec3 mat3_mul_vec3(vec3 v, const mat3* m) {
+    if (!m) return no_vector();
     const double* e = m->m;
     return {e[0] * v.x + e[1] * v.y + e[2] * v.z, e[3] * v.x + e[4] * v.y + e[5] * v.z,
             e[6] * v.x + e[7] * v.y + e[8] * v.z};
@@ -81,24 +94,29 @@ static void rotate_rows(mat4* m, int p, int q, double c, double s) {
 }
 
 void mat4_rotate_x(mat4* m, double angle) {
+    if (!m) return;
     rotate_rows(m, 1, 2, std::cos(angle), std::sin(angle));
 }
 
 void mat4_rotate_y(mat4* m, double angle) {
+    if (!m) return;
     rotate_rows(m, 0, 2, std::cos(angle), -std::sin(angle));
 }
 
 void mat4_rotate_z(mat4* m, double angle) {
+    if (!m) return;
     rotate_rows(m, 0, 1, std::cos(angle), -std::sin(angle));
 }
 
 void mat4_translate(mat4* m, vec3 v) {
+    if (!m) return;
     m->m[3] += v.x;
     m->m[7] += v.y;
     m->m[11] += v.z;
 }
 
 void mat4_to_inverse_transpose_mat3(const mat4* m, mat3* out) {
+    if (!m || !out) return;
     // Cofactors over the upper-left block a b c / d e f / g h i; one division, then products.
     const double a = m->m[0], b = m->m[1], c = m->m[2];
     const double d = m->m[4], e = m->m[5], f = m->m[6];
@@ -130,11 +148,13 @@ double vec3_dot(vec3 a, vec3 b) {
 }
 
 void mat4_print(const mat4* m) {
+    if (!m) return;
     for (int r = 0; r < 4; r++)
         std::printf("%f %f %f %f\n", m->m[4 * r], m->m[4 * r + 1], m->m[4 * r + 2],
                     m->m[4 * r + 3]);
 }
 
 void mat4_scale(mat4* m, double s) {
+    if (!m) return;
     for (int i = 0; i < 12; i++) m->m[i] *= s;
 }

@@ -27,6 +27,7 @@ static void video_show_frame(video_player* player, uint8_t* dest) {
 }
 
 void video_open(const char* filename, video_player* player) {
+    if (!player) return;
     player->plm = video_decoder_open(filename);
     if (!player->plm) {
         printf("Could not load video\n");
@@ -41,7 +42,7 @@ void video_open(const char* filename, video_player* player) {
 }
 
 void video_frame(video_player* player, uint8_t* dest, uint32_t time) {
-    if (!player->plm) return;
+    if (!player || !dest || !player->plm) return;
     const double t = time;
     if (player->next_frame_time == 0.0 || out_of_step(player, t)) {
         video_get_frame(player);
@@ -62,6 +63,7 @@ void video_frame(video_player* player, uint8_t* dest, uint32_t time) {
 }
 
 void video_close(video_player* player) {
+    if (!player) return;
     video_decoder_close(player->plm);
     player->plm = nullptr;
     player->frame = nullptr;

@@ -23,7 +23,17 @@
 //   fixes it instead.
 // - A pool is created once: its threads wait between frames, and drawing allocates nothing once
 //   every mesh size has been seen. It runs one gfx_bands_draw at a time, called from outside any
-//   band; the drawing function must not throw.
+//   band. Inside a band (of any pool) the calls that change a pool are refused and change
+//   nothing: gfx_bands_destroy, gfx_bands_bind_threads and gfx_bands_set_split.
+// - A drawing function that throws ends its own band only: the other bands finish, and then
+//   gfx_bands_draw rethrows, on the calling thread, the exception of the topmost band that threw
+//   (the others are dropped). A band that has finished, by returning or by throwing, counts as
+//   arrived at every later gfx_band_sync of the run, so no band ever waits for it; when no band
+//   threw but the bands called gfx_band_sync unequal numbers of times, gfx_bands_draw throws
+//   std::logic_error once every band has finished.
+// - Null pointers: a null pool is a pool of one band (gfx_bands_draw draws once on the calling
+//   thread, the others do nothing or report one band); a null drawing function or output array
+//   is ignored.
 // - A build without thread support (the browser build) runs every pool with one band, the whole
 //   frame, on the calling thread.
 #pragma once
@@ -48,7 +58,8 @@ struct gfx_band {
 // A pool of `threads` bands (clamped to 1..GFX_BANDS_MAX; fewer when threads cannot be started
 // or the build has none). 1 draws on the calling thread alone, exactly as without a pool.
 gfx_bands* gfx_bands_create(int threads);
-void gfx_bands_destroy(gfx_bands* pool);  // joins the threads; null is ignored
+// Joins the threads and frees the pool; null is ignored, and so is a call inside a band.
+void gfx_bands_destroy(gfx_bands* pool);
 int gfx_bands_count(const gfx_bands* pool);
 
 // Binds each of the pool's threads to a CPU of its own: the calling thread, which draws band 0
@@ -64,6 +75,7 @@ bool gfx_bands_bind_threads(gfx_bands* pool);
 
 // Runs draw(band, user) once per band and returns when every band has finished. Called inside
 // a band (nested), it runs draw once, in the caller's band. A null pool draws once on one band.
+// Throws what a band threw, or std::logic_error for unequal gfx_band_sync counts (above).
 void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* user), void* user);
 
 // The same for any callable f(const gfx_band&), a lambda for instance.
@@ -77,13 +89,15 @@ void gfx_bands_draw(gfx_bands* pool, F&& f) {
 
 // Fixes the split: first_rows[k] is the first row of band k + 1, for k = 0 .. count - 2 (clamped
 // into 0..GFX_HEIGHT and made non-decreasing; equal values give empty bands). Null returns to
-// the adaptive split.
+// the adaptive split. Ignored inside a band.
 void gfx_bands_set_split(gfx_bands* pool, const int* first_rows);
-// The first row of every band of the next run, count values (the first is 0).
+// The first row of every band of the next run, count values (the first is 0); a null
+// first_rows is ignored.
 void gfx_bands_get_split(const gfx_bands* pool, int* first_rows);
 
 // The calling thread's band: inside gfx_bands_draw its own, elsewhere {0, 1, 0, GFX_HEIGHT}.
 gfx_band gfx_band_current();
-// Inside gfx_bands_draw: waits until every band of the run has reached this call. Elsewhere,
-// and with one band, it returns at once. Every band must call it the same number of times.
+// Inside gfx_bands_draw: waits until every band of the run has reached this call or finished.
+// Elsewhere, and with one band, it returns at once. Every band must call it the same number of
+// times (gfx_bands_draw reports it otherwise).
 void gfx_band_sync();

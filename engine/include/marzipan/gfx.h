@@ -11,7 +11,11 @@
 // - Everything clips silently to the frame; nothing is ever written outside it.
 // - Rows: every function draws only on the rows of the calling thread's band (bands.h: one
 //   frame drawn by several threads, each owning a band), by default the whole frame. A 192-pixel
-//   canvas is shared out by the same row numbers.
+//   canvas is shared out by the same row numbers: gfx_rotateimage writes the canvas rows of the
+//   band's row numbers, gfx_draw_canvas the frame rows of the band (reading whichever canvas
+//   rows land there).
+// - Null pointers: a call with a null frame buffer, canvas, image record or path draws, loads
+//   or writes nothing (gfx_save_png returns false); gfx_free_image(null) does nothing.
 // - Coordinates, sizes and radii are signed 32-bit. Circles and discs of radius beyond +-32,767
 //   draw nothing. Triangles are exact for x coordinates and their differences within +-32,767;
 //   any other input, however extreme, is still clipped safely and in bounded time.
@@ -162,10 +166,14 @@ constexpr int GFX_FONT_SIZE = 8;  // the built-in font's glyph width and height
 
 // ---- Canvas and output -----------------------------------------------------------------------
 // Copies a 192 x 192 canvas (row stride 192) into the frame with its top-left pixel at (x, y),
-// every word as it is; the parts outside the frame are cut off. In bands each band copies into
-// its own frame rows, reading canvas rows that other bands may draw: gfx_band_sync between
-// drawing a canvas and copying it.
+// every word as it is; the parts outside the frame (or the calling thread's band) are cut off.
+// In bands each band copies into its own frame rows, reading canvas rows that other bands may
+// draw: gfx_band_sync between drawing a canvas and copying it.
 void gfx_draw_canvas(uint32_t* dest, const uint32_t* canvas, int x, int y);
 // Writes the 640 x 360 frame as an 8-bit RGB PNG, what the screen shows (the low byte is
-// dropped). Returns false, printing nothing, when the file cannot be written.
+// dropped). The file is written under a temporary name in the same directory, flushed to the
+// disk and renamed to path only when every write and the close have succeeded, so path holds
+// either the whole picture or what it held before. Returns false, printing nothing and leaving
+// no temporary file, when the file cannot be written, and when path names a directory, a device
+// or a FIFO.
 bool gfx_save_png(const char* path, const uint32_t* frame);

@@ -42,6 +42,9 @@
 //   gfx3d_free_mesh releases them; loading into a record that holds arrays does not free them.
 // - Everything draws only on the rows of the calling thread's band (bands.h), by default the
 //   whole frame; the depth buffer is cleared and written on those rows alone.
+// - Null pointers: a call with a null frame buffer, depth buffer, mesh record, matrix, light or
+//   texture draws, transforms or loads nothing; gfx3d_free_mesh, gfx3d_track_zbuffer and
+//   gfx3d_untrack_zbuffer ignore null; a null path fails as each loader says below.
 #pragma once
 
 #include <cstdint>
@@ -124,7 +127,12 @@ void gfx3d_clear_zbuffer(double* zbuffer);  // all 230,400 entries = 100000.0
 // draws may have reached since the row was last cleared, with the same result as a full clear
 // (the first clear after tracking starts is a full one). Up to 4 buffers at a time, always
 // passed by the same pointer; an untracked buffer, or one written any other way, needs full
-// clears. Switch tracking on and off outside a banded draw.
+// clears. Switch tracking on and off outside a banded draw (inside one both calls are ignored),
+// on the thread that draws with the buffer; other threads may draw into other buffers
+// meanwhile. Untrack a buffer before its memory is freed: tracking follows the address. As a
+// safeguard a tracked clear checks, on every row, one entry that it would otherwise skip, and
+// clears the row whole when that entry is not 100000.0, so a new buffer at the address of a
+// freed one is cleared whole on every row where it holds anything else there.
 void gfx3d_track_zbuffer(double* zbuffer);
 void gfx3d_untrack_zbuffer(double* zbuffer);
 // Projects and lights every vertex into transformed_vertices (point light at `light`, in view

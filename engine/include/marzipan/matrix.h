@@ -10,6 +10,8 @@
 // - Every sum is evaluated left to right in the order written in the source; results are
 //   bit-exact as long as the build does not contract multiply-adds (-ffp-contract=off).
 // - Nothing is checked: a singular matrix, a zero vector or w = 0 give IEEE infinities or NaNs.
+// - Null pointers: a call with a null matrix writes and prints nothing; mat4_mul_vec3 and
+//   mat3_mul_vec3 with a null matrix return (NaN, NaN, NaN).
 // - Matrices are taken by address and written in place; vectors are passed by value.
 // - An output may be one of the inputs: mat4_mul(&m, &m, &r) and v = mat4_mul_vec3(v, &m) give
 //   the same bits as with distinct storage.

@@ -21,6 +21,9 @@
 //   or playback ends early; it never crashes.
 // - The decoder and its file stay open until video_close (a program that plays one clip for
 //   its whole run never needs it).
+// - Null pointers: every call with a null player, and video_frame with a null canvas, does
+//   nothing (the player's clock does not move); a null file name fails to open like a missing
+//   file.
 #pragma once
 
 #include <cstdint>
