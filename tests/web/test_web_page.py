@@ -29,6 +29,9 @@ CAPTURE = BUILD_DIR / "tools" / "capture"
 HELLO_NATIVE = BUILD_DIR / "tests" / "hello_web_native"
 TEST_PAGES = Path(os.environ.get("MARZIPAN_TEST_PAGES", "build-web/test-pages"))
 HELLO_DIR = TEST_PAGES / "hello_web"
+# The same app built by a user's project on the installed web package (web.consumer_package).
+CONSUMER_PAGE = Path(os.environ.get("MARZIPAN_CONSUMER_PAGE",
+                                    "build/tests/web-consumer/work/build/hello"))
 SOURCE_DIR = Path(__file__).resolve().parents[2]
 MAX_FRAMES = 36000
 # What a web host needs of the demo's page, and nothing else.
@@ -599,14 +602,22 @@ class HelloWebApp(unittest.TestCase):
     """An app of the tests' own, built with marzipan_add_web_app as a user's would be: its page's
     frames equal the same draw function's native frames, bit for bit."""
 
+    CASES = [  # query, native mode and its two numbers, frames
+        ("frame=90&fps=30&from=1500", "recording", 1500, 30, 90),
+        ("frame=10&fps=144&from=0", "recording", 0, 144, 10),
+        ("frame=50&start=4294967000&step=33", "ticks", 4294967000, 33, 50),  # ticks wrap
+        ("frame=1", "ticks", 0, 16, 1),
+    ]
+
     def test_page_frames_equal_native_frames(self):
-        cases = [  # query, native mode and its two numbers, frames
-            ("frame=90&fps=30&from=1500", "recording", 1500, 30, 90),
-            ("frame=10&fps=144&from=0", "recording", 0, 144, 10),
-            ("frame=50&start=4294967000&step=33", "ticks", 4294967000, 33, 50),  # ticks wrap
-            ("frame=1", "ticks", 0, 16, 1),
-        ]
-        with StaticServer(HELLO_DIR) as server, Browser() as b, \
+        self.check_page(HELLO_DIR, self.CASES)
+
+    def test_installed_package_page_equals_native_frames(self):
+        self.assertTrue((CONSUMER_PAGE / "hello.wasm").exists(), CONSUMER_PAGE)
+        self.check_page(CONSUMER_PAGE, self.CASES[:2])
+
+    def check_page(self, root, cases):
+        with StaticServer(root) as server, Browser() as b, \
                 tempfile.TemporaryDirectory() as out:
             for query, mode, x, y, frames in cases:
                 b.navigate(page(server, query))
@@ -619,7 +630,9 @@ class HelloWebApp(unittest.TestCase):
                 self.assertEqual(differing, 0, query)
             self.assertEqual(b.evaluate("document.title"), "hello_web")
             self.assertEqual(b.console, [])
-        # The picture asset was there to be drawn: without it the frame differs.
+
+    def test_native_frame_shows_the_picture(self):
+        """The picture asset is there to be drawn: without it the frame differs."""
         with tempfile.TemporaryDirectory() as out:
             missing = out + "/missing.png"
             subprocess.run([str(HELLO_NATIVE.resolve()), missing, out + "/none.rgba", "1",
