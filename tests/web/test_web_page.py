@@ -640,6 +640,22 @@ class HelloWebApp(unittest.TestCase):
             self.assertNotEqual(Path(out + "/none.rgba").read_bytes(),
                                 hello_native(1, "ticks", 0, 16, out))
 
+    def test_app_that_cannot_start_says_so(self):
+        """init returns false: one console line from app_run, the overlay says the app could
+        not be loaded, the test mode writes one line of error, and nothing is drawn."""
+        with StaticServer(TEST_PAGES / "fail_web") as server, Browser() as b:
+            b.navigate(page(server, ""))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'error'", 60)
+            self.assertEqual(b.evaluate("document.getElementById('overlay').textContent"),
+                             "the app could not be loaded")
+            self.assertEqual(b.console, ["fail_web: could not start",
+                                         "app: the app did not start"])
+            b.navigate(page(server, "frame=3"))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'error'", 60)
+            self.assertEqual(b.evaluate("document.getElementById('frame-pixels').textContent"),
+                             "error: the app did not start")
+            self.assertEqual(b.evaluate("window.marzipan.frames"), 0)
+
     def test_folder_is_the_function_output(self):
         self.assertEqual({p.name for p in HELLO_DIR.iterdir()},
                          {"index.html", "app.js", "favicon.svg", "hello_web.js",
