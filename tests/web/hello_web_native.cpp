@@ -3,6 +3,7 @@
 // 0xRRGGBBAA words (the bytes the page's test mode gives in base64).
 //   hello_web_native PICTURE OUT K recording FROM_MS FPS   frame k at from_ms / 1000 + k / fps
 //   hello_web_native PICTURE OUT K ticks START STEP        ticks start + k * step, step k
+//   hello_web_native PICTURE OUT K at TICKS STEP            one frame: index K, those ticks, step
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,24 +18,30 @@ uint32_t frame[GFX_BUFFER_PIXELS];
 
 int main(int argc, char** argv) {
     if (argc != 7) {
-        std::fprintf(stderr, "usage: hello_web_native PICTURE OUT K recording|ticks A B\n");
+        std::fprintf(stderr, "usage: hello_web_native PICTURE OUT K recording|ticks|at A B\n");
         return 2;
     }
     const unsigned long long count = std::strtoull(argv[3], nullptr, 10);
     const bool recording = std::strcmp(argv[4], "recording") == 0;
+    const bool at = std::strcmp(argv[4], "at") == 0;
     const unsigned long long a = std::strtoull(argv[5], nullptr, 10);
     const unsigned long long b = std::strtoull(argv[6], nullptr, 10);
     hello_web effect = {argv[1], {}};
     hello_web_init(&effect);
-    for (unsigned long long k = 0; k < count; k++) {
-        app_frame f = {};
-        if (recording) {
-            const app_moment m = app_moment_of_frame(a, k, static_cast<uint32_t>(b));
-            f = {m.ticks, m.step, k};
-        } else {
-            f = {static_cast<uint32_t>(a + k * b), k, k};
-        }
+    const auto draw = [&](const app_frame& f) {
         gfx_bands_draw(nullptr, [&](const gfx_band&) { hello_web_draw(frame, &f, &effect); });
+    };
+    if (at) {
+        draw({static_cast<uint32_t>(a), b, count});
+    } else {
+        for (unsigned long long k = 0; k < count; k++) {
+            if (recording) {
+                const app_moment m = app_moment_of_frame(a, k, static_cast<uint32_t>(b));
+                draw({m.ticks, m.step, k});
+            } else {
+                draw({static_cast<uint32_t>(a + k * b), k, k});
+            }
+        }
     }
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out) return 1;

@@ -640,6 +640,32 @@ class HelloWebApp(unittest.TestCase):
             self.assertNotEqual(Path(out + "/none.rgba").read_bytes(),
                                 hello_native(1, "ticks", 0, 16, out))
 
+    def test_running_page_shows_the_clocks_moment(self):
+        """Clicked and running: the canvas at any moment holds the native frame for the
+        ticks, step and index the page drew it with, the step in step with the ticks."""
+        with StaticServer(HELLO_DIR) as server, Browser() as b, \
+                tempfile.TemporaryDirectory() as out:
+            b.navigate(page(server, ""))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 60)
+            b.click(400, 300)
+            for wait in (10, 40):
+                b.wait_for(f"window.marzipan.frames >= {wait}", 60)
+                # One evaluation: no frame is drawn between reading the state and the canvas.
+                ticks, step, frames, canvas = b.evaluate("""(() => {
+                    const m = window.marzipan, c = document.getElementById('screen');
+                    const bytes = c.getContext('2d').getImageData(0, 0, 640, 360).data;
+                    let s = '';
+                    for (let i = 0; i < bytes.length; i += 0x8000)
+                        s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+                    return [m.ticks, m.step, m.frames, btoa(s)];
+                })()""")
+                self.assertIn(step, (ticks * 60 // 1000, (ticks + 1) * 60 // 1000), ticks)
+                native = words(hello_native(frames - 1, "at", ticks, step, out))
+                expected = bytearray()
+                for p in native:
+                    expected += bytes((p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, 255))
+                self.assertEqual(base64.b64decode(canvas), bytes(expected), (ticks, step))
+
     def test_app_that_cannot_start_says_so(self):
         """init returns false: one console line from app_run, the overlay says the app could
         not be loaded, the test mode writes one line of error, and nothing is drawn."""
