@@ -2,8 +2,9 @@
 # Installs what is missing, checks that the C++ files are formatted, then builds and runs the
 # whole test suite twice: optimised, and under AddressSanitizer + UndefinedBehaviorSanitizer;
 # then runs every fuzz target for 30 s (preset fuzz, clang); then the row-band drawing tests
-# once more under ThreadSanitizer. The browser build (preset web, made from the optimised
-# build's assets) is built after the optimised one, whose suite tests it in headless Chromium.
+# once more under ThreadSanitizer. The browser build (preset web, whose assets the web-tools
+# preset's native tools make) is built after the optimised one, whose suite tests it in headless
+# Chromium and under Node.js.
 # Exits non-zero on any failure or fuzzer finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,11 @@
 // The frame function's timeline, run without assets (the scenes then draw nothing).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "frame.h"
+#include "scroller.h"
+#include "steps.h"
 
 namespace {
 TEST(Timeline, StepsAreTheSinglePrecisionConstants) {
@@ -66,5 +70,50 @@ TEST(Timeline, ResetIsStrict) {
     EXPECT_EQ(tl.monitor_x, -15.0);
     EXPECT_EQ(tl.shark_x, -35.0 + kSharkStep);  // the shark draws at -35 and then steps
     EXPECT_EQ(tl.screen_counter, 2);            // the counter is not reset
+}
+
+// What the frame loop's frame s + 1 draws with: its scenes' places and the scroll position.
+struct step_record {
+    demo_frame_info info;
+    double scroll;
+    bool operator==(const step_record& o) const {
+        return info.mcake_x == o.info.mcake_x && info.cake_x == o.info.cake_x &&
+               info.monitor_x == o.info.monitor_x && info.shark_x == o.info.shark_x &&
+               info.screen == o.info.screen && scroll == o.scroll;
+    }
+};
+
+std::vector<step_record> frame_loop_steps(int count) {
+    scrlval = 0.0;
+    demo_timeline tl;
+    std::vector<step_record> steps;
+    for (int k = 0; k < count; k++) {
+        const demo_frame_info info = demo_advance(&tl);
+        steps.push_back({info, scrlval});
+    }
+    return steps;
+}
+
+// Any order of steps, repeated, skipped or going back, gives frame s + 1 of the frame loop.
+TEST(Timeline, StepperGivesTheFrameLoopsFrameAtAnyStep) {
+    const std::vector<step_record> loop = frame_loop_steps(6000);
+    const struct {
+        const char* name;
+        std::vector<uint64_t> steps;
+    } cases[] = {
+        {"one per frame", {0, 1, 2, 3, 4, 5}},
+        {"repeated (144 Hz)", {0, 0, 0, 1, 1, 2, 2, 2}},
+        {"skipped (30 Hz)", {0, 2, 4, 6, 8}},
+        {"across the 2800-step restart", {2798, 2799, 2800, 2801, 5599, 5600}},
+        {"back to an earlier step", {500, 499, 3000, 0, 7, 7, 5999}},
+    };
+    for (const auto& c : cases) {
+        scrlval = 0.0;
+        demo_stepper stepper;
+        for (uint64_t s : c.steps) {
+            const demo_frame_info info = demo_step_to(&stepper, s);
+            EXPECT_EQ((step_record{info, scrlval}), loop[s]) << c.name << ", step " << s;
+        }
+    }
 }
 }  // namespace

@@ -36,15 +36,26 @@ CHROMIUM_FLAGS = [
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Logs nothing; notes each request's path and status in `requests`."""
+
+    def __init__(self, *args, requests, **kwargs):
+        self._requests = requests
+        super().__init__(*args, **kwargs)
+
+    def log_request(self, code="-", size="-"):
+        self._requests.append((self.path, int(code) if isinstance(code, int) else code))
+
     def log_message(self, format, *args):
         pass
 
 
 class StaticServer:
-    """Serves `root` on 127.0.0.1 at a free port for the length of a `with` block."""
+    """Serves `root` on 127.0.0.1 at a free port for the length of a `with` block; `requests`
+    lists the (path, status) of every request answered."""
 
     def __init__(self, root):
-        handler = functools.partial(_QuietHandler, directory=str(root))
+        self.requests = []
+        handler = functools.partial(_QuietHandler, directory=str(root), requests=self.requests)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)

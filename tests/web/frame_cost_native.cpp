@@ -1,5 +1,6 @@
 // The native half of the browser/native frame cost comparison: the demo's frame function timed
-// call by call over the same frames as the page's timing mode (?bench=N&start=T&step=D).
+// call by call over the same frames as the page's timing mode (?bench=N&start=T&step=D), on one
+// thread, as the page draws.
 //   frame_cost_native N T D   (run where ./assets is)
 // prints {"frames": N, "median_ms": ..., "mean_ms": ...}.
 #include <algorithm>
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     if (frames < 1) return 2;
 
     demo_load_assets();
+    demo_set_threads(1);
     std::fflush(stdout);
     demo_timeline timeline;
     std::vector<double> ms;

@@ -3,8 +3,9 @@
 Debian's headless Chromium, checked against the native capture tool.
 
 Environment: MARZIPAN_WEB_DIR (the web build's page directory), MARZIPAN_BUILD_DIR (a native
-build with assets/ and tools/capture); optionally MARZIPAN_SCREENSHOT, where the screenshot
-test leaves its PNG."""
+build with assets/, tools/capture and tests/hello_web_native), MARZIPAN_TEST_PAGES (the web
+build's test-pages directory); optionally MARZIPAN_SCREENSHOT, where the screenshot test leaves
+its PNG (and the small-viewport test its own beside it)."""
 
 import base64
 import json
@@ -25,13 +26,25 @@ from browser import Browser, StaticServer, dump_dom, element_text, frame_pixels,
 WEB_DIR = Path(os.environ.get("MARZIPAN_WEB_DIR", "build-web/web"))
 BUILD_DIR = Path(os.environ.get("MARZIPAN_BUILD_DIR", "build"))
 CAPTURE = BUILD_DIR / "tools" / "capture"
+HELLO_NATIVE = BUILD_DIR / "tests" / "hello_web_native"
+TEST_PAGES = Path(os.environ.get("MARZIPAN_TEST_PAGES", "build-web/test-pages"))
+HELLO_DIR = TEST_PAGES / "hello_web"
+# The same app built by a user's project on the installed web package (web.consumer_package).
+CONSUMER_PAGE = Path(os.environ.get("MARZIPAN_CONSUMER_PAGE",
+                                    "build/tests/web-consumer/work/build/hello"))
+SOURCE_DIR = Path(__file__).resolve().parents[2]
+MAX_FRAMES = 36000
+# What a web host needs of the demo's page, and nothing else.
+PAGE_FILES = {"index.html", "app.js", "favicon.svg", "marzipan.js", "marzipan.wasm",
+              "marzipan.pack", "marzipan.opus", "music.json"}
 WIDTH, HEIGHT = 640, 360
 PIXELS = WIDTH * HEIGHT
 TRANSFER_LIMIT = 4_000_000
 
 
 def setUpModule():
-    for needed in (WEB_DIR / "index.html", WEB_DIR / "marzipan.wasm", CAPTURE):
+    for needed in (WEB_DIR / "index.html", WEB_DIR / "marzipan.wasm", CAPTURE, HELLO_NATIVE,
+                   HELLO_DIR / "index.html"):
         if not needed.exists():
             raise RuntimeError(f"{needed} is missing: build the release and web presets first")
 
@@ -286,22 +299,55 @@ class PageInBrowser(unittest.TestCase):
         self.assertLess(later, 120_000)
         self.assertEqual(b.console, [])  # a good pack and music load without a word
 
-    def test_canvas_is_scaled_by_whole_multiples_and_centred(self):
+    def test_canvas_is_scaled_to_fit_and_centred(self):
+        """Whole multiples, pixelated, where they fit; below 1x the fraction that fits, smoothed,
+        the aspect ratio kept: the whole picture inside the viewport."""
         self.browser.navigate(page(self.server, ""))
         self.browser.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 120)
-        for width, height, box in ((1920, 1080, [0, 0, 1920, 1080]),
-                                   (1400, 800, [60, 40, 1280, 720]),
-                                   (1000, 700, [180, 170, 640, 360]),
-                                   (500, 300, [-70, -30, 640, 360])):
+        for width, height, scale, box, rendering in (
+                (1920, 1080, 3, [0, 0, 1920, 1080], "pixelated"),
+                (1400, 800, 2, [60, 40, 1280, 720], "pixelated"),
+                (1000, 700, 1, [180, 170, 640, 360], "pixelated"),
+                (500, 300, 0.78125, [0, 9.375, 500, 281.25], "auto"),
+                (480, 320, 0.75, [0, 25, 480, 270], "auto"),
+                (560, 315, 0.875, [0, 0, 560, 315], "auto")):
             self.viewport(width, height)
             try:
-                self.browser.wait_for(f"window.marzipan.scale === {box[2] // WIDTH}"
+                self.browser.wait_for(f"window.marzipan.scale === {scale}"
                                       f" && window.innerWidth === {width}", 10)
             except TimeoutError:
                 pass  # the comparison below says what the page did instead
             self.assertEqual(self.canvas_box(), box, (width, height))
-        self.assertEqual(self.browser.evaluate(
-            "getComputedStyle(document.getElementById('screen')).imageRendering"), "pixelated")
+            self.assertEqual(self.browser.evaluate(
+                "getComputedStyle(document.getElementById('screen')).imageRendering"),
+                rendering, (width, height))
+
+    def test_small_viewport_screenshot_holds_the_whole_picture(self):
+        """At 480 x 320 the frame is shown at 3/4, from row 25 to row 294: black above and
+        below, and the picture's own top and bottom rows inside."""
+        b = self.browser
+        self.viewport(480, 320)
+        b.navigate(page(self.server, "frame=700&start=20000&step=16"))
+        b.wait_for("window.marzipan && window.marzipan.phase === 'done'", 120)
+        self.assertEqual(self.canvas_box(), [0, 25, 480, 270])
+        shot = b.screenshot()
+        out = os.environ.get("MARZIPAN_SCREENSHOT")
+        if out:
+            Path(out).with_name("web_480x320.png").write_bytes(shot)
+        width, height, rows = read_png(shot)
+        self.assertEqual((width, height), (480, 320))
+        for y in list(range(0, 25)) + list(range(295, 320)):
+            self.assertEqual(set(rows[y]), {(0, 0, 0)}, y)
+        # The picture reaches every edge of its box: plasma in its first and last rows and
+        # columns, the scroller's text in its bottom quarter.
+        def lit(xs, ys):
+            return sum(1 for y in ys for x in xs if rows[y][x] != (0, 0, 0))
+        self.assertGreater(lit(range(480), range(25, 28)), 50)
+        self.assertGreater(lit(range(480), range(292, 295)), 50)
+        self.assertGreater(lit(range(0, 3), range(25, 295)), 20)
+        self.assertGreater(lit(range(477, 480), range(25, 295)), 20)
+        text = [sum(1 for p in rows[y] if min(p) > 200) for y in range(25, 295)]
+        self.assertGreater(max(text[-70:]), 20)
 
     def test_f_toggles_fullscreen_and_escape_leaves_it(self):
         b = self.browser
@@ -334,9 +380,9 @@ class PageInBrowser(unittest.TestCase):
             "performance.getEntriesByType('resource'))"
             ".map(e => [e.name.split('/').pop(), e.transferSize])")
         # The browser's own request for a favicon is not the page's.
-        entries = [(name, size) for name, size in entries if name != "favicon.ico"]
+        entries = [(name, size) for name, size in entries if name != "favicon.svg"]
         names = sorted(name.split("?")[0] for name, _ in entries)
-        self.assertEqual(names, sorted(["index.html", "demo.js", "marzipan.js", "marzipan.wasm",
+        self.assertEqual(names, sorted(["index.html", "app.js", "marzipan.js", "marzipan.wasm",
                                         "marzipan.pack", "music.json", "marzipan.opus"]))
         total = sum(size for _, size in entries)
         print(f"transfer: {total} bytes in {len(entries)} requests")
@@ -440,6 +486,206 @@ class PageInBrowser(unittest.TestCase):
         cost = json.loads(b.evaluate("document.getElementById('frame-cost').textContent"))
         self.assertEqual(cost["frames"], 5)
         self.assertGreater(cost["median_ms"], 0)
+
+
+class OutputFolder(unittest.TestCase):
+    """The page folder as a web host gets it: only the page's files, every request answered,
+    and a page opened from a file that says how to serve it."""
+
+    def test_folder_holds_only_what_a_host_serves(self):
+        self.assertEqual({p.name for p in WEB_DIR.iterdir()}, PAGE_FILES)
+        self.assertTrue(all(p.is_file() for p in WEB_DIR.iterdir()))
+
+    def test_every_request_of_a_visit_is_answered(self):
+        with StaticServer(WEB_DIR) as server, Browser() as b:
+            b.navigate(page(server, ""))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 120)
+            b.click(400, 300)
+            b.wait_for("window.marzipan.frames >= 5", 60)
+            icon = b.evaluate("document.querySelector('link[rel=icon]').href")
+            b.evaluate(f"fetch({json.dumps(icon)}).then(r => r.status)")
+            requests = list(server.requests)
+        failed = [(path, status) for path, status in requests if status != 200]
+        self.assertEqual(failed, [])
+        self.assertIn("/favicon.svg", [path for path, _ in requests])
+
+    def test_page_opened_from_a_file_says_to_serve_it(self):
+        with Browser() as b:
+            b.navigate((WEB_DIR / "index.html").resolve().as_uri())
+            b.wait_for("window.marzipan && window.marzipan.phase === 'error'", 60)
+            text = b.evaluate("document.getElementById('overlay').textContent")
+        self.assertNotIn("\n", text)
+        self.assertTrue(text.startswith("open this page over HTTP: python3 -m http.server "
+                                        "--bind 127.0.0.1 -d "), text)
+        self.assertIn(str(WEB_DIR.resolve()), text)
+
+
+class BoundedCounts(unittest.TestCase):
+    """Test and timing modes draw at most MAX_FRAMES frames; beyond, or with values out of
+    range, one line of error and no drawing."""
+
+    def test_counts_beyond_the_maximum_are_refused(self):
+        cases = [  # query, words the one line must hold
+            ("frame=4294967295", f"from 1 to {MAX_FRAMES}"),
+            (f"frame={MAX_FRAMES + 1}", f"from 1 to {MAX_FRAMES}"),
+            (f"bench={MAX_FRAMES + 1}&start=5", f"from 1 to {MAX_FRAMES}"),
+            ("bench=99999999999", f"from 1 to {MAX_FRAMES}"),
+            ("frame=5&fps=0", "fps must be"),
+            ("frame=5&fps=1001", "fps must be"),
+            ("frame=5&from=4294967296", "fps must be"),
+            ("frame=5&fps=30&step=16", "not both"),
+        ]
+        with StaticServer(WEB_DIR) as server:
+            for query, words in cases:
+                mode = "frame-cost" if query.startswith("bench") else "frame-pixels"
+                dom = dump_dom(page(server, query))
+                text = element_text(dom, mode)
+                self.assertTrue(text and text.startswith("error: "), query)
+                self.assertIn(words, text, query)
+                self.assertNotIn("\n", text, query)
+                # Refused before any drawing: the module is not even fetched.
+                self.assertNotIn("marzipan.wasm", [p for p, _ in server.requests], query)
+
+    def test_the_maximum_itself_is_accepted(self):
+        with StaticServer(HELLO_DIR) as server:
+            dom = dump_dom(page(server, f"frame={MAX_FRAMES}&fps=1000&from=0"),
+                           budget_ms=600000, timeout=600)
+        self.assertEqual(len(frame_pixels(dom)), 4 * PIXELS)
+
+
+class InStep(unittest.TestCase):
+    """The page in step with the clock: frame k of a recording at F fps from S ms shows the
+    moment S / 1000 + k / F, whatever F: ticks = floor(1000 t), step = floor(60 t)."""
+
+    def test_recording_frames_show_the_capture_frame_of_their_step(self):
+        h = font_height()
+        cases = [  # frames, fps, from (ms), the moment of the last: ticks, step
+            (3, 30, 30000, 30066, 1804),  # 30 + 2/30 s
+            (10, 144, 0, 62, 3),          # 9/144 s: steps shown twice or thrice
+            (61, 60, 1000, 2000, 120),    # 60 fps: one step per frame
+        ]
+        with StaticServer(WEB_DIR) as server, Browser() as b:
+            for frames, fps, start, ticks, step in cases:
+                b.navigate(page(server, f"frame={frames}&fps={fps}&from={start}"))
+                b.wait_for("window.marzipan && window.marzipan.phase === 'done'", 120)
+                self.assertEqual(b.evaluate("[window.marzipan.ticks, window.marzipan.step]"),
+                                 [ticks, step], (frames, fps, start))
+                web = base64.b64decode(b.evaluate(
+                    "document.getElementById('frame-pixels').textContent"))
+                # The frame loop's frame step + 1, drawn at that tick count.
+                native = capture(step + 1, ticks, 0, (step + 1,), BUILD_DIR)[step + 1]
+                total, plasma, scroller, unexplained = classify(native, web, ticks, h)
+                self.assertEqual(unexplained, 0, (frames, fps, start, total, plasma, scroller))
+
+    def test_running_page_follows_the_clock_not_the_frames(self):
+        with StaticServer(WEB_DIR) as server, Browser() as b:
+            b.navigate(page(server, ""))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 120)
+            b.click(400, 300)
+            b.wait_for("window.marzipan.frames >= 30", 60)
+            for _ in range(5):
+                ticks, step = b.evaluate("[window.marzipan.ticks, window.marzipan.step]")
+                # floor(60 t) for a t with floor(1000 t) = ticks.
+                self.assertIn(step, (ticks * 60 // 1000, (ticks + 1) * 60 // 1000), ticks)
+                b.wait_for(f"window.marzipan.ticks > {ticks} + 200", 30)
+
+
+def hello_native(frames, mode, a, b, out_dir):
+    """Frame `frames` of hello_web_native (its picture beside it, as on the page)."""
+    out = Path(out_dir) / f"hello_{mode}_{frames}_{a}_{b}.rgba"
+    subprocess.run([str(HELLO_NATIVE.resolve()), "first_program.png", str(out), str(frames),
+                    mode, str(a), str(b)], cwd=SOURCE_DIR / "docs", check=True, timeout=300)
+    return out.read_bytes()
+
+
+class HelloWebApp(unittest.TestCase):
+    """An app of the tests' own, built with marzipan_add_web_app as a user's would be: its page's
+    frames equal the same draw function's native frames, bit for bit."""
+
+    CASES = [  # query, native mode and its two numbers, frames
+        ("frame=90&fps=30&from=1500", "recording", 1500, 30, 90),
+        ("frame=10&fps=144&from=0", "recording", 0, 144, 10),
+        ("frame=50&start=4294967000&step=33", "ticks", 4294967000, 33, 50),  # ticks wrap
+        ("frame=1", "ticks", 0, 16, 1),
+    ]
+
+    def test_page_frames_equal_native_frames(self):
+        self.check_page(HELLO_DIR, self.CASES)
+
+    def test_installed_package_page_equals_native_frames(self):
+        self.assertTrue((CONSUMER_PAGE / "hello.wasm").exists(), CONSUMER_PAGE)
+        self.check_page(CONSUMER_PAGE, self.CASES[:2])
+
+    def check_page(self, root, cases):
+        with StaticServer(root) as server, Browser() as b, \
+                tempfile.TemporaryDirectory() as out:
+            for query, mode, x, y, frames in cases:
+                b.navigate(page(server, query))
+                b.wait_for("window.marzipan && window.marzipan.phase === 'done'", 120)
+                web = base64.b64decode(b.evaluate(
+                    "document.getElementById('frame-pixels').textContent"))
+                native = hello_native(frames, mode, x, y, out)
+                self.assertEqual(len(web), 4 * PIXELS, query)
+                differing = sum(1 for p, q in zip(words(web), words(native)) if p != q)
+                self.assertEqual(differing, 0, query)
+            self.assertEqual(b.evaluate("document.title"), "hello_web")
+            self.assertEqual(b.console, [])
+
+    def test_native_frame_shows_the_picture(self):
+        """The picture asset is there to be drawn: without it the frame differs."""
+        with tempfile.TemporaryDirectory() as out:
+            missing = out + "/missing.png"
+            subprocess.run([str(HELLO_NATIVE.resolve()), missing, out + "/none.rgba", "1",
+                            "ticks", "0", "16"], check=True, timeout=300)
+            self.assertNotEqual(Path(out + "/none.rgba").read_bytes(),
+                                hello_native(1, "ticks", 0, 16, out))
+
+    def test_running_page_shows_the_clocks_moment(self):
+        """Clicked and running: the canvas at any moment holds the native frame for the
+        ticks, step and index the page drew it with, the step in step with the ticks."""
+        with StaticServer(HELLO_DIR) as server, Browser() as b, \
+                tempfile.TemporaryDirectory() as out:
+            b.navigate(page(server, ""))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'ready'", 60)
+            b.click(400, 300)
+            for wait in (10, 40):
+                b.wait_for(f"window.marzipan.frames >= {wait}", 60)
+                # One evaluation: no frame is drawn between reading the state and the canvas.
+                ticks, step, frames, canvas = b.evaluate("""(() => {
+                    const m = window.marzipan, c = document.getElementById('screen');
+                    const bytes = c.getContext('2d').getImageData(0, 0, 640, 360).data;
+                    let s = '';
+                    for (let i = 0; i < bytes.length; i += 0x8000)
+                        s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+                    return [m.ticks, m.step, m.frames, btoa(s)];
+                })()""")
+                self.assertIn(step, (ticks * 60 // 1000, (ticks + 1) * 60 // 1000), ticks)
+                native = words(hello_native(frames - 1, "at", ticks, step, out))
+                expected = bytearray()
+                for p in native:
+                    expected += bytes((p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, 255))
+                self.assertEqual(base64.b64decode(canvas), bytes(expected), (ticks, step))
+
+    def test_app_that_cannot_start_says_so(self):
+        """init returns false: one console line from app_run, the overlay says the app could
+        not be loaded, the test mode writes one line of error, and nothing is drawn."""
+        with StaticServer(TEST_PAGES / "fail_web") as server, Browser() as b:
+            b.navigate(page(server, ""))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'error'", 60)
+            self.assertEqual(b.evaluate("document.getElementById('overlay').textContent"),
+                             "the app could not be loaded")
+            self.assertEqual(b.console, ["fail_web: could not start",
+                                         "app: the app did not start"])
+            b.navigate(page(server, "frame=3"))
+            b.wait_for("window.marzipan && window.marzipan.phase === 'error'", 60)
+            self.assertEqual(b.evaluate("document.getElementById('frame-pixels').textContent"),
+                             "error: the app did not start")
+            self.assertEqual(b.evaluate("window.marzipan.frames"), 0)
+
+    def test_folder_is_the_function_output(self):
+        self.assertEqual({p.name for p in HELLO_DIR.iterdir()},
+                         {"index.html", "app.js", "favicon.svg", "hello_web.js",
+                          "hello_web.wasm", "first_program.png"})
 
 
 if __name__ == "__main__":
