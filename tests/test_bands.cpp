@@ -713,8 +713,8 @@ TEST(SharedMeshes, FacesWithoutVerticesDrawNothing) {
 
 // One face whose index lies past the mesh is skipped and every other face drawn, on one thread
 // and in bands, wherever the face lies among the faces culled together: first, in a whole group
-// of four, among the last few, or at the edges of blocks of 256 and 2048 faces. The expected
-// frame is the mesh drawn without that face.
+// of four, among the last few, at the edges of the blocks of 256 faces, or far into a mesh of
+// many blocks. The expected frame is the mesh drawn without that face.
 TEST(SharedMeshes, OneOutsideIndexSkipsOnlyItsFace) {
     Pool pool = make_pool(2, {170});
     SceneMaker maker(31);
