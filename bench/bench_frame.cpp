@@ -278,6 +278,42 @@ BENCHMARK(BM_demo_frame_paced)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+// Frames at a steady 60 a second, as the demo's window draws them, with a pool of two threads
+// bound as the demo binds its own, drawing on bands:1 or bands:2 of them (gfx_bands_set_active).
+// Reports, per frame, the processor time of the pool's worker (the process's time less the
+// calling thread's: the bench runs no other thread) and of the calling thread, and the wall
+// time of the draw. 300 frames of the cycle, five seconds.
+void BM_demo_frame_steady(benchmark::State& state) {
+    const int bands = static_cast<int>(state.range(0));
+    paired_run run;
+    gfx_bands_set_active(run.pool, bands);
+    const std::chrono::microseconds frame(16667);
+    double drawing = 0.0;
+    auto next = std::chrono::steady_clock::now();
+    const double process0 = process_seconds(), thread0 = thread_seconds();
+    for (auto _ : state) {
+        const demo_frame_info info = demo_advance(&run.timeline);
+        run.ticks += 16;
+        next += frame;
+        std::this_thread::sleep_until(next);
+        drawing += timed_draw(info, run.ticks, run.pool);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double caller = thread_seconds() - thread0;
+    state.counters["worker_cpu_us"] = (process_seconds() - process0 - caller) * 1e6 / frames;
+    state.counters["caller_cpu_us"] = caller * 1e6 / frames;
+    state.counters["draw_us"] = drawing * 1e6 / frames;
+    state.SetLabel(run.assets ? "with assets" : "no assets: plasma only");
+}
+BENCHMARK(BM_demo_frame_steady)
+    ->Name("frame/demo_frame_steady")
+    ->ArgName("bands")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // The depth clears of one whole cycle of demo frames on one thread, in wall time per frame:
 // first with the scenes' depth buffer cleared whole at every clear (untracked), then with the
 // dirty-row clears the demo uses (tracked). Every scene clears the buffer before it draws, so
