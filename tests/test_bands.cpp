@@ -585,7 +585,7 @@ TEST_P(EveryPrimitive, RandomScenesMatchOneThreadBitForBit) {
 // One pool drawing on a different number of its bands from run to run, with one or two mesh
 // draws a run, so that a run follows one with more bands and fewer shared meshes and then one
 // with more of both: every scene bit for bit as on one thread.
-TEST(ActiveBands, RandomScenesMatchOneThreadAsTheCountChanges) {
+TEST(SharedMeshes, ScenesMatchOneThreadAsTheActiveBandsChange) {
     Pool pool = make_pool(4);
     SceneMaker maker(977);
     const struct {
