@@ -16,7 +16,8 @@
 
 #include "frame.h"
 #include "plasma.h"
-#include "timed_depth_clears.h"
+#include "scenes.h"
+#include "scroller.h"
 #include <marzipan/gfx.h>
 #include <marzipan/gfx3d.h>
 
@@ -277,36 +278,96 @@ BENCHMARK(BM_demo_frame_paced)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+// Frames at a steady 60 a second, as the demo's window draws them, with a pool of two threads
+// bound as the demo binds its own, drawing on bands:1 or bands:2 of them (gfx_bands_set_active).
+// Reports, per frame, the processor time of the pool's worker (the process's time less the
+// calling thread's: the bench runs no other thread) and of the calling thread, and the wall
+// time of the draw. 300 frames of the cycle, five seconds.
+void BM_demo_frame_steady(benchmark::State& state) {
+    const int bands = static_cast<int>(state.range(0));
+    paired_run run;
+    gfx_bands_set_active(run.pool, bands);
+    const std::chrono::microseconds frame(16667);
+    double drawing = 0.0;
+    auto next = std::chrono::steady_clock::now();
+    const double process0 = process_seconds(), thread0 = thread_seconds();
+    for (auto _ : state) {
+        const demo_frame_info info = demo_advance(&run.timeline);
+        run.ticks += 16;
+        next += frame;
+        std::this_thread::sleep_until(next);
+        drawing += timed_draw(info, run.ticks, run.pool);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double caller = thread_seconds() - thread0;
+    state.counters["worker_cpu_us"] = (process_seconds() - process0 - caller) * 1e6 / frames;
+    state.counters["caller_cpu_us"] = caller * 1e6 / frames;
+    state.counters["draw_us"] = drawing * 1e6 / frames;
+    state.SetLabel(run.assets ? "with assets" : "no assets: plasma only");
+}
+BENCHMARK(BM_demo_frame_steady)
+    ->Name("frame/demo_frame_steady")
+    ->ArgName("bands")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // The depth clears of one whole cycle of demo frames on one thread, in wall time per frame:
 // first with the scenes' depth buffer cleared whole at every clear (untracked), then with the
-// dirty-row clears the demo uses (tracked). Each pass starts with one untimed frame, so that
-// the tracked pass's first clear, a full one, is not counted.
+// dirty-row clears the demo uses (tracked). Every scene clears the buffer before it draws, so
+// the bench draws the frame's scenes itself, in demo_draw's order, and times a clear of its own
+// right before each: that clear finds the buffer as the scene's own would, which then finds
+// nothing left to clear and is not timed. Each pass starts with one untimed frame, so that the
+// tracked pass's first clear, a full one, is not counted.
+struct timed_clears {
+    double seconds = 0.0;
+    uint64_t calls = 0;
+};
+
+void timed_clear(timed_clears* t) {
+    const auto t0 = std::chrono::steady_clock::now();
+    gfx3d_clear_zbuffer(zbuffer);
+    t->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t->calls++;
+}
+
+// demo_draw on the calling thread, with a timed clear before each scene.
+void draw_with_timed_clears(const demo_frame_info& info, uint32_t ticks, timed_clears* t) {
+    gfx_cls(pixels, 0);
+    plasma_frame(pixels, ticks);
+    timed_clear(t);
+    mcakemodel(pixels, ticks, info.mcake_x, 0.0, 1.0);
+    timed_clear(t);
+    cakemodel(pixels, ticks, info.cake_x, 0.0, 0.0);
+    timed_clear(t);
+    crtmodel(pixels, ticks, info.monitor_x, 0.0, 0.0);
+    timed_clear(t);
+    if (info.screen == 1)
+        crtscrmodel(pixels, ticks, info.monitor_x, 0.0, 0.0);
+    else
+        crtscrmodel2(pixels, ticks, info.monitor_x, 0.0, 0.0);
+    timed_clear(t);
+    sharkmodel(pixels, ticks, info.shark_x, 0.0, 0.0);
+    scroller_draw(pixels, ticks);
+}
+
 void BM_demo_depth_clears(benchmark::State& state) {
     const bool assets = load_assets_once();
-    demo_set_threads(1);
     demo_timeline timeline;
     uint32_t ticks = 0;
     auto cycle = [&] {
-        demo_frame(pixels, &timeline, ticks);
-        time_depth_clears(true);
+        timed_clears untimed, timed;
+        draw_with_timed_clears(demo_advance(&timeline), ticks, &untimed);
         for (int f = 0; f < kCycleFrames; f++) {
-            demo_frame(pixels, &timeline, ticks);
+            draw_with_timed_clears(demo_advance(&timeline), ticks, &timed);
             ticks += 16;
         }
-        time_depth_clears(false);
-        return depth_clears_timed();
+        return timed;
     };
-    depth_clear_totals full, dirty;
+    timed_clears full, dirty;
     for (auto _ : state) {
-        demo_frame(pixels, &timeline, ticks);  // the demo tracks its buffer at its first frame
-        time_depth_clears(true);
-        demo_frame(pixels, &timeline, ticks);
-        double* zbuffer = depth_clears_timed().last_buffer;
-        time_depth_clears(false);
-        if (!zbuffer) {
-            state.SkipWithError("the frames cleared no depth buffer (no assets?)");
-            return;
-        }
         gfx3d_untrack_zbuffer(zbuffer);
         full = cycle();
         gfx3d_track_zbuffer(zbuffer);

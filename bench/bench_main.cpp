@@ -1,5 +1,5 @@
 // The bench: every case that needs only this repository, plus those on the standard meshes
-// when ../shared/bench (or $BENCH_MESH_DIR) holds them.
+// when $BENCH_MESH_DIR (or the build's MARZIPAN_BENCH_MESH_DIR) names a directory that holds them.
 #include <benchmark/benchmark.h>
 
 #include "bench_registry.h"

@@ -89,9 +89,10 @@ bench_mesh make_knot(int along, int around) {
     return b;
 }
 
+// Empty when neither names a directory.
 std::string mesh_dir() {
-    const char* dir = std::getenv("BENCH_MESH_DIR");  // e.g. from a worktree beside the checkout
-    return dir ? dir : BENCH_MESH_DIR;
+    const char* dir = std::getenv("BENCH_MESH_DIR");
+    return dir && *dir ? dir : BENCH_MESH_DIR;
 }
 
 }  // namespace
@@ -104,6 +105,7 @@ const bench_mesh& knot_mesh(int along, int around) {
 }
 
 bool standard_mesh_exists(const std::string& file) {
+    if (mesh_dir().empty()) return false;
     std::error_code ignored;
     return std::filesystem::is_regular_file(mesh_dir() + "/" + file, ignored);
 }
@@ -114,6 +116,7 @@ const bench_mesh& standard_mesh(const std::string& file) {
     bench_mesh& b = it->second;
     if (!fresh) return b;
     b.mesh.texture = {nullptr, 256, 256};  // texel coordinates for the bench's checker
+    if (!standard_mesh_exists(file)) return b;
     if (gfx3d_load_meshes((mesh_dir() + "/" + file).c_str(), &b.mesh, 1) != 1) return b;
     b.height = y_extent(b.mesh);
     b.loaded = b.mesh.face_count > 0;

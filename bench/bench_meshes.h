@@ -1,6 +1,7 @@
 // The meshes the 3D cases draw: procedural torus-knot tubes with the triangle counts of the
 // standard dragons (47,794 and 202,520), made here so that every case runs on a fresh clone,
-// and, where ../shared/bench (or $BENCH_MESH_DIR) holds them, the standard meshes themselves.
+// and the standard meshes themselves where the bench mesh directory holds them: $BENCH_MESH_DIR,
+// or else the build's MARZIPAN_BENCH_MESH_DIR; neither set, there is none.
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ const bench_mesh& knot_mesh(int along, int around);
 // A standard mesh imported with the demo's flags, or an unloaded record when the file is absent.
 // Imported once per file and kept for the run.
 const bench_mesh& standard_mesh(const std::string& file);
-// Whether the standard mesh directory holds `file`.
+// Whether the bench mesh directory holds `file` (false when there is no such directory).
 bool standard_mesh_exists(const std::string& file);
 
 // The two sizes of the dragons: 2 * 1039 * 23 = 47,794 and 2 * 1660 * 61 = 202,520 triangles.

@@ -191,7 +191,90 @@ TEST(BandPool, NestedDrawRunsOnceInTheCallersBand) {
     EXPECT_EQ(wrong_band.load(), 0);
 }
 
+// The bands a run is drawn on, asked for in turn on a pool of three threads: clamped into
+// 1..3, one band per thread with band 0 on the calling thread, covering the frame; a new count
+// drops a fixed split for an even one. Ignored inside a band and for a null pool.
+TEST(BandPool, RunsDrawOnTheActiveBands) {
+    Pool pool = make_pool(3, {100, 200});
+    EXPECT_EQ(gfx_bands_active(pool.get()), 3);
+    const struct {
+        int asked, active;
+    } cases[] = {{2, 2}, {1, 1}, {0, 1}, {3, 3}, {9, 3}, {-2, 1}, {2, 2}};
+    for (const auto& c : cases) {
+        gfx_bands_set_active(pool.get(), c.asked);
+        EXPECT_EQ(gfx_bands_active(pool.get()), c.active) << "asked " << c.asked;
+        EXPECT_EQ(gfx_bands_count(pool.get()), 3);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::mutex m;
+        std::vector<std::thread::id> threads;
+        gfx_bands_draw(pool.get(), [&](const gfx_band& band) {
+            std::lock_guard<std::mutex> lock(m);
+            if (band.index == 0) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+            }
+            threads.push_back(std::this_thread::get_id());
+        });
+        std::sort(threads.begin(), threads.end());
+        EXPECT_EQ(std::unique(threads.begin(), threads.end()) - threads.begin(), c.active)
+            << "asked " << c.asked;
+        expect_tiling(bands_of_one_run(pool.get()), c.active);
+    }
+    gfx_bands_set_active(pool.get(), 3);
+    int rows[3];
+    gfx_bands_get_split(pool.get(), rows);
+    EXPECT_EQ(rows[1], 120);  // even again: the fixed 100 and 200 are gone
+    EXPECT_EQ(rows[2], 240);
+
+    gfx_bands_draw(pool.get(), [&](const gfx_band&) { gfx_bands_set_active(pool.get(), 1); });
+    EXPECT_EQ(gfx_bands_active(pool.get()), 3);
+    gfx_bands_set_active(nullptr, 2);
+    EXPECT_EQ(gfx_bands_active(nullptr), 1);
+}
+
 #if defined(__linux__)
+// Processor seconds the thread with this clock has used.
+double cpu_seconds(clockid_t clock) {
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// A worker left out of the runs sleeps: after runs on both bands at a steady 3 ms pace, it
+// sleeps until shortly before the next run is due and then waits for it awake, for 0.3 ms at
+// least. Left out from that run on, it does not wait awake for it, nor for any of the 40 runs on
+// one band at that pace that follow. Then it draws its band again.
+TEST(BandPool, WorkersLeftOutSleepThroughTheRuns) {
+    Pool pool = make_pool(2);
+    std::atomic<clockid_t> worker_clock{};
+    std::atomic<int> worker_runs{0};
+    auto run = [&] {
+        gfx_bands_draw(pool.get(), [&](const gfx_band& band) {
+            if (band.index == 0) return;
+            clockid_t clock;
+            if (pthread_getcpuclockid(pthread_self(), &clock) == 0) worker_clock = clock;
+            worker_runs++;
+        });
+    };
+    using std::chrono::milliseconds;
+    for (int k = 0; k < 10; k++) {
+        if (k > 0) std::this_thread::sleep_for(milliseconds(3));
+        run();
+    }
+    ASSERT_EQ(worker_runs.load(), 10);
+    gfx_bands_set_active(pool.get(), 1);  // before the worker's wait for the next run
+    const double before = cpu_seconds(worker_clock);
+    for (int k = 0; k < 40; k++) {
+        std::this_thread::sleep_for(milliseconds(3));
+        run();
+    }
+    const double spent = cpu_seconds(worker_clock) - before;
+    EXPECT_EQ(worker_runs.load(), 10);
+    EXPECT_LT(spent, 0.0002);
+    gfx_bands_set_active(pool.get(), 2);
+    run();
+    EXPECT_EQ(worker_runs.load(), 11);
+}
+
 // The CPUs the calling thread may run on.
 cpu_set_t own_cpus() {
     cpu_set_t set;
@@ -499,6 +582,28 @@ TEST_P(EveryPrimitive, RandomScenesMatchOneThreadBitForBit) {
     EXPECT_GT(drawn, 200000u);  // the scenes draw plenty
 }
 
+// One pool drawing on a different number of its bands from run to run, with one or two mesh
+// draws a run, so that a run follows one with more bands and fewer shared meshes and then one
+// with more of both: every scene bit for bit as on one thread.
+TEST(SharedMeshes, ScenesMatchOneThreadAsTheActiveBandsChange) {
+    Pool pool = make_pool(4);
+    SceneMaker maker(977);
+    const struct {
+        int active, draws;
+    } steps[] = {{4, 2}, {2, 1}, {3, 1}, {4, 2}, {1, 2}, {2, 2}, {4, 1}, {3, 2}, {2, 1}, {4, 2}};
+    Buffers one, banded;
+    for (int n = 0; n < 60; n++) {
+        const auto [active, draws] = steps[n % 10];
+        gfx_bands_set_active(pool.get(), active);
+        Scene scene = maker.make();
+        for (int k = 0; k < draws; k++) draw_scene(scene, one);
+        gfx_bands_draw(pool.get(), [&](const gfx_band&) {
+            for (int k = 0; k < draws; k++) draw_scene(scene, banded);
+        });
+        ASSERT_TRUE(one.same_bits(banded)) << "scene " << n << " on " << active << " bands";
+    }
+}
+
 // Triangles whose rows meet a boundary in every way: one row, a flat top, a flat bottom, two
 // rows, each with the split on its rows, just above and just below them.
 TEST_P(EveryPrimitive, BoundariesThroughSmallTriangles) {
@@ -713,8 +818,8 @@ TEST(SharedMeshes, FacesWithoutVerticesDrawNothing) {
 
 // One face whose index lies past the mesh is skipped and every other face drawn, on one thread
 // and in bands, wherever the face lies among the faces culled together: first, in a whole group
-// of four, among the last few, or at the edges of blocks of 256 and 2048 faces. The expected
-// frame is the mesh drawn without that face.
+// of four, among the last few, at the edges of the blocks of 256 faces, or far into a mesh of
+// many blocks. The expected frame is the mesh drawn without that face.
 TEST(SharedMeshes, OneOutsideIndexSkipsOnlyItsFace) {
     Pool pool = make_pool(2, {170});
     SceneMaker maker(31);

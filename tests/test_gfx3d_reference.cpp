@@ -182,8 +182,11 @@ struct LoadedMesh {
     explicit LoadedMesh(const std::string& file) {
         for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 13 + 5);
         mesh.texture = {texels.data(), 64, 64};
-        const char* dir = std::getenv("BENCH_MESH_DIR");
-        const std::string path = std::string(dir ? dir : BENCH_MESH_DIR) + "/" + file;
+        // The extra meshes' directory: $BENCH_MESH_DIR, else the build's; none when both are empty.
+        const char* from_env = std::getenv("BENCH_MESH_DIR");
+        const std::string dir = from_env && *from_env ? from_env : BENCH_MESH_DIR;
+        const std::string path = dir + "/" + file;
+        if (dir.empty()) return;
         if (const aiScene* scene = aiImportFile(path.c_str(), 16810059)) {
             gfx3d_read_mesh(scene, 0, &mesh);
             aiReleaseImport(scene);

@@ -118,8 +118,19 @@ class run_arena {
 }  // namespace
 #endif
 
+#if GFX_BANDS_THREADS
+namespace {
+// Where worker k waits to be called to a run: the number of the last run it was called to. A
+// line of its own, so that ringing one worker's bell does not disturb another's wait.
+struct alignas(64) bell {
+    std::atomic<uint32_t> run{0};
+};
+}  // namespace
+#endif
+
 struct gfx_bands {
-    int count = 1;
+    int threads = 1;                  // the calling thread and the workers
+    int count = 1;                    // bands in the next run, 1 .. threads
     int rows[GFX_BANDS_MAX + 1];      // first row of band k; rows[count] = GFX_HEIGHT
     double split[GFX_BANDS_MAX + 1];  // the adaptive boundaries before rounding
     bool fixed = false;
@@ -128,6 +139,7 @@ struct gfx_bands {
     void* user = nullptr;
 #if GFX_BANDS_THREADS
     std::atomic<uint32_t> run{0};    // advanced to start a run (or to stop the workers)
+    bell bells[GFX_BANDS_MAX];       // of the workers, by band index (bells[0] is unused)
     clock_type::time_point started;  // when the current run started
     clock_type::duration period{};   // from the start of the run before it
     std::mutex sleep_mutex;          // with `wake`: where idle workers sleep
@@ -140,6 +152,7 @@ struct gfx_bands {
     std::thread workers[GFX_BANDS_MAX - 1];
     gfx_band_detail::shared_call calls[kSharedCalls] = {};
     uint32_t calls_made[GFX_BANDS_MAX] = {};   // by each band in the last run
+    uint32_t calls_used = 0;                   // by the last run: to be freed by the next
     uint32_t syncs_made[GFX_BANDS_MAX] = {};   // gfx_band_sync calls of each band in the last run
     std::exception_ptr thrown[GFX_BANDS_MAX];  // what each band's function threw, if anything
     run_arena arena;
@@ -295,34 +308,41 @@ struct wake_pace {
     }
 };
 
-// Waits until the run count moves past `seen` and returns it.
-uint32_t wait_for_run(gfx_bands* p, uint32_t seen, wake_pace& pace) {
-    auto started = [&] { return p->run.load(std::memory_order_acquire) != seen; };
-    if (!spin_until(started, clock_type::now() + kSpin)) {
+// Waits until worker k is called to a run after run `seen` and returns that run's number. A
+// run that starts without the worker (the pool draws it on fewer bands) ends any spinning or
+// timed sleep at once: the worker then sleeps until it is called, whenever that is.
+uint32_t wait_for_call(gfx_bands* p, int k, uint32_t seen, wake_pace& pace) {
+    std::atomic<uint32_t>& bell = p->bells[k].run;
+    const uint32_t run_then = p->run.load(std::memory_order_acquire);
+    auto called = [&] { return bell.load(std::memory_order_acquire) != seen; };
+    auto passed_over = [&] { return p->run.load(std::memory_order_acquire) != run_then; };
+    auto stop = [&] { return called() || passed_over(); };
+    if (!called() && !spin_until(stop, clock_type::now() + kSpin) &&
+        pace.due != clock_type::time_point{}) {
+        const clock_type::time_point wake_at = pace.due - pace.early - pace.lateness - kWakeMargin;
         bool done = false;
-        if (pace.due != clock_type::time_point{}) {
-            const clock_type::time_point wake_at =
-                pace.due - pace.early - pace.lateness - kWakeMargin;
-            if (clock_type::now() < wake_at) {
-                std::unique_lock<std::mutex> lock(p->sleep_mutex);
-                done = p->wake.wait_until(lock, wake_at, started);
-                if (!done) fading_max(pace.lateness, clock_type::now() - wake_at);
-            }
-            if (!done) done = spin_until(started, pace.due + pace.late + kWakeMargin);
-        }
-        if (!done) {
+        if (clock_type::now() < wake_at) {
             std::unique_lock<std::mutex> lock(p->sleep_mutex);
-            p->wake.wait(lock, started);
+            done = p->wake.wait_until(lock, wake_at, stop);
+            if (!done) fading_max(pace.lateness, clock_type::now() - wake_at);
         }
+        if (!done) spin_until(stop, pace.due + pace.late + kWakeMargin);
     }
-    return p->run.load(std::memory_order_acquire);
+    for (uint32_t now; (now = bell.load(std::memory_order_acquire)) == seen;)
+        bell.wait(now, std::memory_order_acquire);
+    return bell.load(std::memory_order_acquire);
 }
 
-// Advances the run count and wakes the workers that sleep.
-void start_run(gfx_bands* p) {
-    p->run.fetch_add(1, std::memory_order_release);
-    // A worker tests the count under the lock before it sleeps: taking the lock here orders
-    // this change before that test or after the worker is asleep, so the wake is never lost.
+// Advances the run count and calls the workers of bands 1 .. bands - 1 to it.
+void start_run(gfx_bands* p, int bands) {
+    const uint32_t run = p->run.fetch_add(1, std::memory_order_release) + 1;
+    for (int k = 1; k < bands; k++) {
+        p->bells[k].run.store(run, std::memory_order_release);
+        p->bells[k].run.notify_one();
+    }
+    // Workers in a timed sleep test the counts under the lock before they sleep: taking the lock
+    // here orders these changes before that test or after the worker is asleep, so the wake is
+    // never lost.
     { std::lock_guard<std::mutex> lock(p->sleep_mutex); }
     p->wake.notify_all();
 }
@@ -331,7 +351,7 @@ void worker_loop(gfx_bands* p, int k) {
     uint32_t seen = 0;
     wake_pace pace;
     for (;;) {
-        seen = wait_for_run(p, seen, pace);
+        seen = wait_for_call(p, k, seen, pace);
         if (p->quit.load(std::memory_order_acquire)) return;
         // Read before the band ends: the next run may overwrite them after that.
         pace.learn(p->started);
@@ -356,7 +376,7 @@ gfx_bands* gfx_bands_create(int threads) {
         } catch (...) {
             break;  // fewer threads than asked: fewer bands
         }
-        p->count = k + 1;
+        p->count = p->threads = k + 1;
     }
 #else
     (void)threads;
@@ -370,8 +390,8 @@ void gfx_bands_destroy(gfx_bands* pool) {
 #if GFX_BANDS_THREADS
     if (current.pool) return;  // inside a band: the run, and maybe this very pool, is drawing
     pool->quit.store(true, std::memory_order_release);
-    start_run(pool);
-    for (int k = 0; k < pool->count - 1; k++) pool->workers[k].join();
+    start_run(pool, pool->threads);
+    for (int k = 0; k < pool->threads - 1; k++) pool->workers[k].join();
     gfx_band_detail::release_caller(&pool->binding);
 #endif
     delete pool;
@@ -379,8 +399,8 @@ void gfx_bands_destroy(gfx_bands* pool) {
 
 bool gfx_bands_bind_threads(gfx_bands* pool) {
 #if GFX_BANDS_THREADS
-    if (!pool || pool->count == 1 || current.pool) return false;
-    return gfx_band_detail::bind_threads(pool->workers, pool->count - 1, &pool->binding);
+    if (!pool || pool->threads == 1 || current.pool) return false;
+    return gfx_band_detail::bind_threads(pool->workers, pool->threads - 1, &pool->binding);
 #else
     (void)pool;
     return false;
@@ -388,6 +408,23 @@ bool gfx_bands_bind_threads(gfx_bands* pool) {
 }
 
 int gfx_bands_count(const gfx_bands* pool) {
+    return pool ? pool->threads : 1;
+}
+
+void gfx_bands_set_active(gfx_bands* pool, int bands) {
+    if (!pool || current.pool) return;
+    bands = std::clamp(bands, 1, pool->threads);
+    if (bands == pool->count) return;
+#if GFX_BANDS_THREADS
+    // A worker left out that waits awake for the next run, which it expected on the pace, stops.
+    if (bands < pool->count) start_run(pool, 1);
+#endif
+    pool->count = bands;
+    pool->fixed = false;
+    even_split(pool);
+}
+
+int gfx_bands_active(const gfx_bands* pool) {
     return pool ? pool->count : 1;
 }
 
@@ -402,14 +439,13 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
         return;
     }
 #if GFX_BANDS_THREADS
-    // The last run's shared calls and memory are free again.
-    uint32_t used = 0;
-    for (int k = 0; k < pool->count; k++) used = std::max(used, pool->calls_made[k]);
-    for (uint32_t c = 0; c < std::min(used, kSharedCalls); c++) {
+    // The last run's shared calls and memory are free again (every share: that run may have
+    // had more bands than this one).
+    for (uint32_t c = 0; c < std::min(pool->calls_used, kSharedCalls); c++) {
         gfx_band_detail::shared_call& call = pool->calls[c];
         call.state.store(gfx_band_detail::call_free, std::memory_order_relaxed);
         call.data = nullptr;
-        for (int k = 0; k < pool->count; k++) {
+        for (int k = 0; k < pool->threads; k++) {
             call.shares[k].next.store(0, std::memory_order_relaxed);
             call.shares[k].done.store(0, std::memory_order_relaxed);
         }
@@ -423,10 +459,13 @@ void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* us
     const clock_type::time_point now = clock_type::now();
     pool->period = now - pool->started;  // the first run's is from the epoch: no pace yet
     pool->started = now;
-    start_run(pool);
+    start_run(pool, pool->count);
     draw_band(pool, 0);
     for (int left; (left = pool->busy.load(std::memory_order_acquire)) != 0;)
         wait_while_equal(pool->busy, left);
+    pool->calls_used = 0;
+    for (int k = 0; k < pool->count; k++)
+        pool->calls_used = std::max(pool->calls_used, pool->calls_made[k]);
     pool->draw = nullptr;
     pool->user = nullptr;
     if (!pool->fixed) adapt_split(pool);

@@ -8,7 +8,7 @@
 // No gap opens between the pieces: every edge the fan adds starts at the fan's corner, which is
 // the first corner of both triangles beside it, so both walk it from the same start with the
 // same step. (A walk lags one row only along the edge below its middle corner, and in a fan
-// that is always an edge of the polygon.) The band's own edges lie far outside the frame.
+// that is always an edge of the polygon.) The guard band's own edges lie far outside the frame.
 #pragma once
 
 #include <cmath>
@@ -20,74 +20,74 @@
 namespace gfx3d_detail {
 
 constexpr int32_t kGuardBand = 16000;
-constexpr int32_t kBandLeft = -kGuardBand, kBandRight = GFX_WIDTH - 1 + kGuardBand;
-constexpr int32_t kBandTop = -kGuardBand, kBandBottom = GFX_HEIGHT - 1 + kGuardBand;
-static_assert(kBandRight - kBandLeft <= kSpanLimit && kBandBottom - kBandTop <= kSpanLimit);
+constexpr int32_t kGuardLeft = -kGuardBand, kGuardRight = GFX_WIDTH - 1 + kGuardBand;
+constexpr int32_t kGuardTop = -kGuardBand, kGuardBottom = GFX_HEIGHT - 1 + kGuardBand;
+static_assert(kGuardRight - kGuardLeft <= kSpanLimit && kGuardBottom - kGuardTop <= kSpanLimit);
 
 // A corner of the clipped polygon: its screen position and the values it carries (depth,
 // light, texel coordinates; projected x and y are not used).
-struct band_corner {
+struct guard_corner {
     int32_t col, row;
     gfx3d_tvertex v;
 };
 
-// One edge of the band: the side of the line col = at (vertical) or row = at that is kept.
-struct band_edge {
+// One edge of the guard band: the side of the line col = at (vertical) or row = at that is kept.
+struct guard_edge {
     bool vertical;
     int32_t at;
     bool keep_greater;
 };
 
-inline int32_t band_coordinate(const band_corner& c, bool vertical) {
+inline int32_t guard_coordinate(const guard_corner& c, bool vertical) {
     return vertical ? c.col : c.row;
 }
 
 // Nearest whole number, halves up. Only for values between two int32 values.
-inline int32_t band_round(double x) {
+inline int32_t guard_round(double x) {
     return static_cast<int32_t>(std::floor(x + 0.5));
 }
 
-// Where the edge p-q crosses the band edge: on it exactly, the other coordinate rounded to the
-// nearest pixel, the values interpolated along the edge. The ends are taken in one order, so
+// Where the edge p-q crosses the guard band's edge: on it exactly, the other coordinate rounded to
+// the nearest pixel, the values interpolated along the edge. The ends are taken in one order, so
 // that two triangles sharing the edge cut it at the same point.
-inline band_corner band_cut(band_corner p, band_corner q, const band_edge& e) {
+inline guard_corner guard_cut(guard_corner p, guard_corner q, const guard_edge& e) {
     if (q.col < p.col || (q.col == p.col && q.row < p.row)) std::swap(p, q);
-    const double from = band_coordinate(p, e.vertical), to = band_coordinate(q, e.vertical);
+    const double from = guard_coordinate(p, e.vertical), to = guard_coordinate(q, e.vertical);
     const double t = (e.at - from) / (to - from);
     auto lerp = [t](double a, double b) { return a + t * (b - a); };
-    band_corner c;
-    c.col = e.vertical ? e.at : band_round(lerp(p.col, q.col));
-    c.row = e.vertical ? band_round(lerp(p.row, q.row)) : e.at;
+    guard_corner c;
+    c.col = e.vertical ? e.at : guard_round(lerp(p.col, q.col));
+    c.row = e.vertical ? guard_round(lerp(p.row, q.row)) : e.at;
     c.v.projected = {0.0, 0.0, lerp(p.v.projected.z, q.v.projected.z)};
     c.v.intensity = lerp(p.v.intensity, q.v.intensity);
-    c.v.u = band_round(lerp(p.v.u, q.v.u));
-    c.v.v = band_round(lerp(p.v.v, q.v.v));
+    c.v.u = guard_round(lerp(p.v.u, q.v.u));
+    c.v.v = guard_round(lerp(p.v.v, q.v.v));
     return c;
 }
 
 // The part of the polygon in[0..n) on the kept side of e, corners in the same order (one
 // Sutherland-Hodgman step). Returns the new count, at most n + 1.
-inline int band_clip(const band_corner* in, int n, band_corner* out, const band_edge& e) {
-    auto kept = [&e](const band_corner& c) {
-        const int32_t k = band_coordinate(c, e.vertical);
+inline int guard_clip(const guard_corner* in, int n, guard_corner* out, const guard_edge& e) {
+    auto kept = [&e](const guard_corner& c) {
+        const int32_t k = guard_coordinate(c, e.vertical);
         return e.keep_greater ? k >= e.at : k <= e.at;
     };
     int m = 0;
     for (int k = 0; k < n; k++) {
-        const band_corner& from = in[k == 0 ? n - 1 : k - 1];
-        const band_corner& to = in[k];
+        const guard_corner& from = in[k == 0 ? n - 1 : k - 1];
+        const guard_corner& to = in[k];
         if (kept(to)) {
-            if (!kept(from)) out[m++] = band_cut(from, to, e);
+            if (!kept(from)) out[m++] = guard_cut(from, to, e);
             out[m++] = to;
         } else if (kept(from)) {
-            out[m++] = band_cut(from, to, e);
+            out[m++] = guard_cut(from, to, e);
         }
     }
     return m;
 }
 
 // The sides are judged against the painted rows, as screen_position judges them.
-inline screen_corner band_screen_corner(const band_corner& c, const paint& p) {
+inline screen_corner guard_screen_corner(const guard_corner& c, const paint& p) {
     const uint32_t outside = (c.col < 0) * off_left | (c.col >= GFX_WIDTH) * off_right |
                              (c.row < p.first_row) * off_top | (c.row >= p.end_row) * off_bottom;
     return {c.col, c.row, outside, &c.v};
@@ -101,17 +101,17 @@ template <attrs A>
                                                      const gfx3d_tvertex* v1,
                                                      const gfx3d_tvertex* v2, const paint& p) {
     // A triangle clipped by four lines has at most seven corners.
-    band_corner polygon[8], clipped[8];
+    guard_corner polygon[8], clipped[8];
     int n = 0;
     for (const gfx3d_tvertex* v : {v0, v1, v2}) {
         const screen_pos at = screen_position(v->projected, p.first_row, p.end_row);
         if (at.col < -kSpanLimit || at.row < -kSpanLimit) return;
         polygon[n++] = {at.col, at.row, *v};
     }
-    n = band_clip(polygon, n, clipped, {true, kBandLeft, true});
-    n = band_clip(clipped, n, polygon, {true, kBandRight, false});
-    n = band_clip(polygon, n, clipped, {false, kBandTop, true});
-    n = band_clip(clipped, n, polygon, {false, kBandBottom, false});
+    n = guard_clip(polygon, n, clipped, {true, kGuardLeft, true});
+    n = guard_clip(clipped, n, polygon, {true, kGuardRight, false});
+    n = guard_clip(polygon, n, clipped, {false, kGuardTop, true});
+    n = guard_clip(clipped, n, polygon, {false, kGuardBottom, false});
     if (n < 3) return;
 
     // The fan's corner: the topmost, the leftmost of two, so that the walker takes it as the
@@ -121,10 +121,10 @@ template <attrs A>
         if (polygon[k].row < polygon[top].row ||
             (polygon[k].row == polygon[top].row && polygon[k].col < polygon[top].col))
             top = k;
-    const screen_corner apex = band_screen_corner(polygon[top], p);
+    const screen_corner apex = guard_screen_corner(polygon[top], p);
     for (int k = 1; k + 1 < n; k++)
-        walk_front_face<A>(dest, zbuffer, apex, band_screen_corner(polygon[(top + k) % n], p),
-                           band_screen_corner(polygon[(top + k + 1) % n], p), p);
+        walk_front_face<A>(dest, zbuffer, apex, guard_screen_corner(polygon[(top + k) % n], p),
+                           guard_screen_corner(polygon[(top + k + 1) % n], p), p);
 }
 
 }  // namespace gfx3d_detail

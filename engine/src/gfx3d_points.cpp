@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "gfx3d_scratch.h"
+#include "gfx3d_screen.h"
 #include <marzipan/bands.h>
 #include <marzipan/gfx3d.h>
 
@@ -30,8 +31,8 @@ void draw_dots_now(uint32_t* dest, const double* zbuffer, const gfx3d_mesh& mesh
         const vec3 p = mesh.transformed_vertices[i].projected;
         // Depth first (NaN fails): a vertex at depth 0 has no finite screen position.
         if (!(p.z > 0.5)) continue;
-        const double column = 320.0 + p.x * 180.0;
-        const double row = 320.0 - p.y * 180.0;
+        const double column = gfx3d_detail::screen_column(p.x);
+        const double row = gfx3d_detail::screen_row(p.y);
         // Truncation toward zero lands in 0..639 exactly when -1 < column < 640 (NaN fails).
         if (!(column > -1.0 && column < GFX_WIDTH && row > -1.0 && row < GFX_HEIGHT)) continue;
         const int x = int(column), y = int(row);

@@ -112,13 +112,6 @@ inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int
     }
 }
 
-inline void blitfill_gouraud(uint32_t* dest, double* zbuffer, int32_t start, int32_t count,
-                             double z_left, double z_right, double i_left, double i_right,
-                             uint32_t colour) {
-    blitfill_gouraud(dest, zbuffer, start, count, z_left, z_right, i_left, i_right,
-                     shade_table(colour));
-}
-
 // Texel at row v >> 16, column u >> 16 (u, v in 16.16, stepping by integer division), each
 // clamped into the texture, scaled like blitfill_gouraud; the texel's alpha is not used.
 // The texture must have pixels (data not null, width and height above 0).

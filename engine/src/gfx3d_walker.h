@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "fixed16.h"
+#include "gfx3d_screen.h"
 #include "gfx3d_span.h"
 #include <marzipan/gfx3d.h>
 
@@ -42,8 +43,8 @@ struct edge {
 constexpr double kScreenLimit = 32767.0;
 constexpr int32_t kSpanLimit = 32767;
 
-// Where a projected vertex lies on the screen: column 320 + 180 x and row 320 - 180 y,
-// truncated toward zero, and on which sides of the drawn area (the frame's columns, the band's
+// Where a projected vertex lies on the screen (gfx3d_screen.h), truncated toward zero, and on
+// which sides of the drawn area (the frame's columns, the band's
 // rows) it lies outside it.
 struct screen_pos {
     int32_t col, row;
@@ -58,8 +59,8 @@ constexpr int32_t kNowhere = -(1 << 20);
 
 // NaN fails every comparison, and z - z is 0 only when z is finite.
 inline screen_pos screen_position(const vec3& p, int32_t first_row, int32_t end_row) {
-    const double col = 320.0 + p.x * 180.0;
-    const double row = 320.0 - p.y * 180.0;
+    const double col = screen_column(p.x);
+    const double row = screen_row(p.y);
     const bool fits = (col >= -kScreenLimit) & (col <= kScreenLimit) & (row >= -kScreenLimit) &
                       (row <= kScreenLimit) & (p.z - p.z == 0.0);
     const int32_t c = fits ? trunc_to_int(col) : kNowhere;
@@ -108,7 +109,7 @@ inline void screen_positions(const gfx3d_tvertex* tv, uint32_t n, screen_pos* ou
 #if defined(__SSE2__)
     // Columns in lanes 0 and 1, rows in lanes 2 and 3, for the box.
     __m128i lows = _mm_set1_epi32(INT32_MAX), highs = _mm_set1_epi32(INT32_MIN);
-    const __m128d k320 = _mm_set1_pd(320.0), k180 = _mm_set1_pd(180.0);
+    const __m128d origin = _mm_set1_pd(kScreenOrigin), scale = _mm_set1_pd(kScreenScale);
     const __m128d high = _mm_set1_pd(kScreenLimit), low = _mm_set1_pd(-kScreenLimit);
     const __m128i nowhere = _mm_set1_epi32(kNowhere), zero = _mm_setzero_si128();
     const __m128i last_col = _mm_set1_epi32(GFX_WIDTH - 1);
@@ -116,8 +117,8 @@ inline void screen_positions(const gfx3d_tvertex* tv, uint32_t n, screen_pos* ou
     for (; i + 2 <= n; i += 2) {
         const vec3 &p = tv[i].projected, &q = tv[i + 1].projected;
         const __m128d x = _mm_set_pd(q.x, p.x), y = _mm_set_pd(q.y, p.y), z = _mm_set_pd(q.z, p.z);
-        const __m128d col = _mm_add_pd(k320, _mm_mul_pd(x, k180));
-        const __m128d row = _mm_sub_pd(k320, _mm_mul_pd(y, k180));
+        const __m128d col = _mm_add_pd(origin, _mm_mul_pd(x, scale));
+        const __m128d row = _mm_sub_pd(origin, _mm_mul_pd(y, scale));
         const __m128d fits =
             _mm_and_pd(_mm_and_pd(_mm_and_pd(_mm_cmpge_pd(col, low), _mm_cmple_pd(col, high)),
                                   _mm_and_pd(_mm_cmpge_pd(row, low), _mm_cmple_pd(row, high))),

@@ -113,10 +113,14 @@ int main(int argc, char** argv) {
     mat4_translate(&moved, {0.3, -0.4, 4.0});
     mat3 normal;
     mat4_to_inverse_transpose_mat3(&moved, &normal);
-    gfx3d_gouraud_mesh(frame, zbuffer, meshes[0], &moved, &normal, kLight, 0xF6E3C1FF);
-    gfx3d_gouraud_tex_mesh(frame, zbuffer, meshes[0], &moved, &normal, {-1.0, 0.5, 0.0});
-    gfx3d_flat_mesh(frame, zbuffer, meshes[1], &moved, 0x6B4E8AFF);
-    gfx3d_point_mesh(frame, zbuffer, meshes[0], &moved, 0xFFFFFF00);
+    gfx_bands* bands = gfx_bands_create(2);  // the same pixels as on one thread
+    gfx_bands_draw(bands, [&](const gfx_band&) {
+        gfx3d_gouraud_mesh(frame, zbuffer, meshes[0], &moved, &normal, kLight, 0xF6E3C1FF);
+        gfx3d_gouraud_tex_mesh(frame, zbuffer, meshes[0], &moved, &normal, {-1.0, 0.5, 0.0});
+        gfx3d_flat_mesh(frame, zbuffer, meshes[1], &moved, 0x6B4E8AFF);
+        gfx3d_point_mesh(frame, zbuffer, meshes[0], &moved, 0xFFFFFF00);
+    });
+    gfx_bands_destroy(bands);
 
     for (uint32_t& p : canvas) p = 0x2A174000;
     gfx_rotateimage(canvas, &picture, 96.0, 96.0, 0.7, 5.0);

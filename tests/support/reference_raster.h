@@ -239,8 +239,8 @@ void walk_screen(uint32_t* dest, double* zbuffer, screen_corner v0, screen_corne
 
 // ---- Big triangles: clipped to the guard band, drawn as a fan ----------------------------------
 
-constexpr int32_t kBandLeft = -16000, kBandRight = 639 + 16000;
-constexpr int32_t kBandTop = -16000, kBandBottom = 359 + 16000;
+constexpr int32_t kGuardLeft = -16000, kGuardRight = 639 + 16000;
+constexpr int32_t kGuardTop = -16000, kGuardBottom = 359 + 16000;
 
 inline int32_t nearest(double x) {
     return static_cast<int32_t>(std::floor(x + 0.5));
@@ -264,7 +264,7 @@ inline screen_corner cut(screen_corner p, screen_corner q, bool vertical, int32_
     return c;
 }
 
-// Sutherland-Hodgman against one edge of the band.
+// Sutherland-Hodgman against one edge of the guard band.
 inline std::vector<screen_corner> clip(const std::vector<screen_corner>& in, bool vertical,
                                        int32_t at, bool keep_greater) {
     auto kept = [&](const screen_corner& c) {
@@ -286,10 +286,10 @@ template <attrs A>
 void walk_big(uint32_t* dest, double* zbuffer, const screen_corner& v0, const screen_corner& v1,
               const screen_corner& v2, const paint& p) {
     std::vector<screen_corner> polygon = {v0, v1, v2};
-    polygon = clip(polygon, true, kBandLeft, true);
-    polygon = clip(polygon, true, kBandRight, false);
-    polygon = clip(polygon, false, kBandTop, true);
-    polygon = clip(polygon, false, kBandBottom, false);
+    polygon = clip(polygon, true, kGuardLeft, true);
+    polygon = clip(polygon, true, kGuardRight, false);
+    polygon = clip(polygon, false, kGuardTop, true);
+    polygon = clip(polygon, false, kGuardBottom, false);
     if (polygon.size() < 3) return;
     size_t top = 0;
     for (size_t k = 1; k < polygon.size(); k++)
@@ -318,7 +318,7 @@ void walk_triangle(uint32_t* dest, double* zbuffer, const corner& a, const corne
         walk_screen<A>(dest, zbuffer, v0, v1, v2, p);
         return;
     }
-    // Too big for one walk: the band is clipped from the corners in row order.
+    // Too big for one walk: the guard band clips it, from the corners in row order.
     if (v0.row > v1.row) std::swap(v0, v1);
     if (v0.row > v2.row) std::swap(v0, v2);
     if (v1.row > v2.row) std::swap(v1, v2);

@@ -24,7 +24,8 @@
 // - A pool is created once: its threads wait between frames, and drawing allocates nothing once
 //   every mesh size has been seen. It runs one gfx_bands_draw at a time, called from outside any
 //   band. Inside a band (of any pool) the calls that change a pool are refused and change
-//   nothing: gfx_bands_destroy, gfx_bands_bind_threads and gfx_bands_set_split.
+//   nothing: gfx_bands_destroy, gfx_bands_bind_threads, gfx_bands_set_split and
+//   gfx_bands_set_active.
 // - A drawing function that throws ends its own band only: the other bands finish, and then
 //   gfx_bands_draw rethrows, on the calling thread, the exception of the topmost band that threw
 //   (the others are dropped). A band that has finished, by returning or by throwing, counts as
@@ -34,6 +35,11 @@
 // - Null pointers: a null pool is a pool of one band (gfx_bands_draw draws once on the calling
 //   thread, the others do nothing or report one band); a null drawing function or output array
 //   is ignored.
+// - A frame that one thread draws in good time needs no pool: gfx_bands_set_active draws the
+//   next frames on fewer of the pool's bands (1: on the calling thread alone, as a null pool
+//   does), and the workers left out sleep, costing no processor time, until a frame needs them
+//   again. A worker that is needed wakes shortly before a frame of a steady pace is due and
+//   spins until it starts (see gfx_bands_draw).
 // - A build without thread support (the browser build) runs every pool with one band, the whole
 //   frame, on the calling thread.
 #pragma once
@@ -60,7 +66,17 @@ struct gfx_band {
 gfx_bands* gfx_bands_create(int threads);
 // Joins the threads and frees the pool; null is ignored, and so is a call inside a band.
 void gfx_bands_destroy(gfx_bands* pool);
+// The pool's threads, the calling thread's included: the most bands it can draw (1 for null).
 int gfx_bands_count(const gfx_bands* pool);
+
+// Draws the next runs on `bands` bands (clamped to 1..gfx_bands_count): band 0 on the calling
+// thread, band k on worker k. The other workers sleep until a run needs them; a worker left out
+// of a run while it waits for it stops waiting awake at once. A new count returns the split to
+// an even, adaptive one (a fixed split is dropped). Ignored inside a band and for a null pool.
+// A new pool draws on all its bands.
+void gfx_bands_set_active(gfx_bands* pool, int bands);
+// The bands of the next run (1 for null).
+int gfx_bands_active(const gfx_bands* pool);
 
 // Binds each of the pool's threads to a CPU of its own: the calling thread, which draws band 0
 // in gfx_bands_draw, to the CPU it is on now, and each worker to another of the CPUs the calling
@@ -73,8 +89,12 @@ int gfx_bands_count(const gfx_bands* pool);
 // CPUs it could use before; threads started from a bound thread inherit its one CPU.
 bool gfx_bands_bind_threads(gfx_bands* pool);
 
-// Runs draw(band, user) once per band and returns when every band has finished. Called inside
-// a band (nested), it runs draw once, in the caller's band. A null pool draws once on one band.
+// Runs draw(band, user) once per band of the run (gfx_bands_active) and returns when every band
+// has finished. Called inside a band (nested), it runs draw once, in the caller's band. A null
+// pool, or a pool drawing on one band, draws once on the calling thread. While runs follow each
+// other at a steady pace (one a display refresh), each worker of the run sleeps until shortly
+// before the next is due and then spins until it starts, since a wake from a long sleep can take
+// a millisecond.
 // Throws what a band threw, or std::logic_error for unequal gfx_band_sync counts (above).
 void gfx_bands_draw(gfx_bands* pool, void (*draw)(const gfx_band* band, void* user), void* user);
 
@@ -87,12 +107,12 @@ void gfx_bands_draw(gfx_bands* pool, F&& f) {
         const_cast<void*>(static_cast<const void*>(std::addressof(f))));
 }
 
-// Fixes the split: first_rows[k] is the first row of band k + 1, for k = 0 .. count - 2 (clamped
+// Fixes the split: first_rows[k] is the first row of band k + 1, for k = 0 .. active - 2 (clamped
 // into 0..GFX_HEIGHT and made non-decreasing; equal values give empty bands). Null returns to
 // the adaptive split. Ignored inside a band.
 void gfx_bands_set_split(gfx_bands* pool, const int* first_rows);
-// The first row of every band of the next run, count values (the first is 0); a null
-// first_rows is ignored.
+// The first row of every band of the next run, gfx_bands_active values (the first is 0); a
+// null first_rows is ignored.
 void gfx_bands_get_split(const gfx_bands* pool, int* first_rows);
 
 // The calling thread's band: inside gfx_bands_draw its own, elsewhere {0, 1, 0, GFX_HEIGHT}.
