@@ -1,9 +1,11 @@
-// The demo's command line and its frame pacer (against a simulated clock).
+// The command line every app shares, as the demo's app reads it, and the window's frame pacer
+// (against a simulated clock).
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "options.h"
+#include "app_options.h"
+#include "demo_app.h"
 #include "pacer.h"
 
 namespace {
@@ -12,14 +14,14 @@ struct OptionCase {
     const char* name;
     std::vector<const char*> args;
     const char* error;  // substring of the one-line reason; nullptr: accepted
-    demo_options want;
+    app_options want;
 };
 void PrintTo(const OptionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-demo_options with(void (*set)(demo_options&)) {
-    demo_options o;
+app_options with(void (*set)(app_options&)) {
+    app_options o;
     set(o);
     return o;
 }
@@ -30,19 +32,20 @@ TEST_P(DemoOptions, ParsesOrRejects) {
     const OptionCase& c = GetParam();
     std::vector<const char*> argv = {"demo"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    demo_options o;
+    app_options o;
     o.fps = -7;  // untouched on error
     std::string error;
-    const demo_command r =
-        parse_demo_options(static_cast<int>(argv.size()), argv.data(), &o, &error);
+    const app_config demo = demo_app_config();
+    const app_command r =
+        app_parse_options(static_cast<int>(argv.size()), argv.data(), &demo, &o, &error);
     if (c.error) {
-        EXPECT_EQ(r, demo_command::usage_error);
+        EXPECT_EQ(r, app_command::usage_error);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
         EXPECT_EQ(o.fps, -7);
         return;
     }
-    ASSERT_EQ(r, demo_command::run) << error;
+    ASSERT_EQ(r, app_command::run) << error;
     EXPECT_EQ(o.fullscreen, c.want.fullscreen);
     EXPECT_EQ(o.windowed_scale, c.want.windowed_scale);
     EXPECT_EQ(o.fps, c.want.fps);
@@ -53,21 +56,21 @@ TEST_P(DemoOptions, ParsesOrRejects) {
 
 const OptionCase kOptionCases[] = {
     {"NoneIsWindowed1080pUnpacedWithSound", {}, nullptr, {}},
-    {"Fullscreen", {"--fullscreen"}, nullptr, with([](demo_options& o) { o.fullscreen = true; })},
-    {"ScaleOne", {"--windowed-scale", "1"}, nullptr, with([](demo_options& o) {
+    {"Fullscreen", {"--fullscreen"}, nullptr, with([](app_options& o) { o.fullscreen = true; })},
+    {"ScaleOne", {"--windowed-scale", "1"}, nullptr, with([](app_options& o) {
          o.windowed_scale = 1;
      })},
-    {"Fps", {"--fps", "60"}, nullptr, with([](demo_options& o) { o.fps = 60; })},
+    {"Fps", {"--fps", "60"}, nullptr, with([](app_options& o) { o.fps = 60; })},
     {"All",
      {"--mute", "--fps", "1000", "--fullscreen", "--windowed-scale", "2"},
      nullptr,
-     with([](demo_options& o) {
+     with([](app_options& o) {
          o.mute = o.fullscreen = true;
          o.fps = 1000;
          o.windowed_scale = 2;
      })},
-    {"Vsync", {"--vsync"}, nullptr, with([](demo_options& o) { o.vsync = true; })},
-    {"LastValueWins", {"--fps", "5", "--fps", "7"}, nullptr, with([](demo_options& o) {
+    {"Vsync", {"--vsync"}, nullptr, with([](app_options& o) { o.vsync = true; })},
+    {"LastValueWins", {"--fps", "5", "--fps", "7"}, nullptr, with([](app_options& o) {
          o.fps = 7;
      })},
     {"ScaleZero", {"--windowed-scale", "0"}, "--windowed-scale: '0'", {}},
@@ -84,8 +87,8 @@ const OptionCase kOptionCases[] = {
     {"Unknown", {"--window"}, "unknown option '--window'", {}},
     {"Positional", {"assets"}, "unexpected argument 'assets'", {}},
     {"FpsAndVsync", {"--vsync", "--fps", "30"}, "--fps and --vsync exclude each other", {}},
-    {"OneThread", {"--threads", "1"}, nullptr, with([](demo_options& o) { o.threads = 1; })},
-    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](demo_options& o) { o.threads = 16; })},
+    {"OneThread", {"--threads", "1"}, nullptr, with([](app_options& o) { o.threads = 1; })},
+    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](app_options& o) { o.threads = 16; })},
     {"ThreadsZero", {"--threads", "0"}, "--threads: '0'", {}},
     {"ThreadsTooMany", {"--threads", "17"}, "--threads: '17'", {}},
     {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
@@ -95,16 +98,18 @@ INSTANTIATE_TEST_SUITE_P(Table, DemoOptions, testing::ValuesIn(kOptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DemoOptionsHelp, HelpWinsWhereverItStandsAndListsEveryOption) {
+    const app_config demo = demo_app_config();
     for (std::vector<const char*> argv :
          {std::vector<const char*>{"demo", "-h"}, {"demo", "--fps", "30", "--help"}}) {
-        demo_options o;
+        app_options o;
         std::string error;
-        EXPECT_EQ(parse_demo_options(static_cast<int>(argv.size()), argv.data(), &o, &error),
-                  demo_command::help);
+        EXPECT_EQ(app_parse_options(static_cast<int>(argv.size()), argv.data(), &demo, &o, &error),
+                  app_command::help);
     }
-    const std::string usage = demo_usage();
-    for (const char* option : {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute",
-                               "--threads N", "--help"})
+    const std::string usage = app_usage(&demo);
+    for (const char* option :
+         {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute", "--threads N",
+          "--png FILE", "--at S", "--video FILE", "--pipe", "--from S", "--assets DIR", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

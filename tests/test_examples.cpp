@@ -144,7 +144,7 @@ TEST_P(ExampleCommandLine, AnswersAsDocumented) {
 const CommandCase kCommands[] = {
     {"help", {"--help"}, 0, "usage: ", false},
     {"short_help", {"-h"}, 0, "usage: ", false},
-    {"unknown_option", {"--fullscreen"}, 2, nullptr, true},
+    {"unknown_option", {"--bogus"}, 2, nullptr, true},
     {"stray_argument", {"out.png"}, 2, nullptr, true},
     {"png_without_file", {"--png"}, 2, nullptr, true},
     {"ticks_not_a_number", {"--png", "x.png", "--ticks", "1e3"}, 2, nullptr, true},

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli_args.h"
+#include "record_audio.h"
 
 const char* const kCaptureUsage =
     "usage: capture [options]\n"
@@ -262,8 +263,5 @@ uint32_t capture_tick(const capture_options& o, uint32_t k) {
 }
 
 uint32_t capture_loop_frames(uint32_t fps, uint64_t music_frames, uint32_t sample_rate) {
-    if (music_frames == 0 || sample_rate == 0) return kCaptureDefaultSeconds * fps;
-    // music_frames < 2^32 (a RIFF size) and fps <= 1000 keep the product within 64 bits.
-    const uint64_t frames = (music_frames * fps + sample_rate / 2) / sample_rate;
-    return static_cast<uint32_t>(std::clamp<uint64_t>(frames, 1, UINT32_MAX));
+    return music_loop_frames(fps, music_frames, sample_rate, kCaptureDefaultSeconds);
 }

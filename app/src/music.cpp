@@ -118,18 +118,17 @@ SDL_RWops* open_checked_wav(const char* path, const wav_info& info) {
 }
 }  // namespace
 
-// The demo's SDL_Init covers video only; the audio subsystem is brought up here. No SDL result
-// is tested: without a device or a file each later call fails quietly and the demo runs on in
+// The window's SDL_Init covers video only; the audio subsystem is brought up here. No SDL result
+// is tested: without a device or a file each later call fails quietly and the app runs on in
 // silence. A file whose header is nonsense never reaches SDL_mixer (its WAV loader trusts the
-// header): one line says so and the demo runs on without music. A usable file reaches it only
+// header): one line says so and the app runs on without music. A usable file reaches it only
 // as its checked format and samples. The music is never stopped or freed.
-void audioinit() {
-    constexpr const char* kMusicFile = "assets/marzipan.wav";
+void app_music_start(const char* path, uint64_t from_ms) {
     wav_info info;
     std::string reason;
-    const wav_status music = wav_read_info(kMusicFile, &info, &reason);
+    const wav_status music = wav_read_info(path, &info, &reason);
     if (music == wav_status::invalid)
-        std::fprintf(stderr, "%s: %s; running without music\n", kMusicFile, reason.c_str());
+        std::fprintf(stderr, "%s: %s; running without music\n", path, reason.c_str());
     quieten_alsa();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     // No changes allowed: SDL converts to whatever the device needs, so the mix itself always
@@ -138,8 +137,21 @@ void audioinit() {
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
     // A WAV opened as music is streamed from disk in small pieces, never decoded whole.
     if (music != wav_status::ok) return;
-    SDL_RWops* checked = open_checked_wav(kMusicFile, info);
+    SDL_RWops* checked = open_checked_wav(path, info);
     if (!checked) return;
     static Mix_Music* track = Mix_LoadMUS_RW(checked, 1);  // lives for the whole run
-    Mix_PlayMusic(track, -1);  // -1: loop without end; the mixing runs on SDL's audio thread
+    if (!track) return;
+    // -1: loop without end; the mixing runs on SDL's audio thread. A start inside the loop
+    // begins there, at the same moment as the picture.
+    const uint64_t loop_ms = info.block_align && info.sample_rate
+                                 ? info.data_bytes / info.block_align * 1000 / info.sample_rate
+                                 : 0;
+    if (from_ms && loop_ms)
+        Mix_FadeInMusicPos(track, -1, 0, static_cast<double>(from_ms % loop_ms) / 1000.0);
+    else
+        Mix_PlayMusic(track, -1);
+}
+
+void audioinit() {
+    app_music_start("assets/marzipan.wav", 0);
 }
