@@ -54,12 +54,13 @@ demo_frame_info demo_advance(demo_timeline* tl) {
 
 demo_frame_info demo_seek(demo_clock* c, uint64_t step) {
     const uint64_t target = step + 1;
-    if (c->advances == 0) scrlval = 0.0;  // a new clock starts the scroller from its start too
+    scrlval = c->scroll;  // the scroller's position is this clock's
     if (target >= c->advances && target - c->advances <= kSeekForward) {
         while (c->advances < target) {
             c->info = demo_advance(&c->timeline);
             c->advances++;
         }
+        c->scroll = scrlval;
         return c->info;
     }
     // After the first restart the positions run through the same 2800 steps again and again.
@@ -69,7 +70,7 @@ demo_frame_info demo_seek(demo_clock* c, uint64_t step) {
     for (uint64_t i = 0; i < scenes; i++) c->info = advance_scenes(&c->timeline);
     c->timeline.screen_counter = static_cast<int32_t>(target % kScreenCycle);
     c->info.screen = c->timeline.screen_counter <= 15 ? 1 : 2;
-    scrlval = 3.0 * static_cast<double>(target % kScrollCycle);
+    c->scroll = scrlval = 3.0 * static_cast<double>(target % kScrollCycle);
     c->advances = target;
     return c->info;
 }

@@ -51,12 +51,14 @@ struct demo_clock {
     demo_timeline timeline;
     uint64_t advances = 0;
     demo_frame_info info{};
+    double scroll = 0;  // the scroller's position (scrlval) at this clock's step
 };
 // Brings the clock, the screen counter and the scroll position to `step` and returns where that
 // frame's scenes are drawn: exactly what step + 1 calls of demo_advance from the start give.
 // Forward by a few steps it advances; otherwise it starts again and uses the cycles (the
 // scenes repeat every 2800 steps after the first 2800, the screens every 30, the scroller
-// every 2834), so any step costs at most 2800 scene steps.
+// every 2834), so any step costs at most 2800 scene steps. Sets the scroller's position
+// (scrlval) to the clock's.
 demo_frame_info demo_seek(demo_clock* clock, uint64_t step);
 // Draws one frame (clear, plasma, the scenes at `info`, the scroller at its position) into dest,
 // one band per thread of `bands` (null: on the calling thread alone). Changes no state, so
