@@ -58,25 +58,18 @@ void fill_table(const app_config* c, cli_option* t) {
                k::whole,
                1,
                1000,
-               "window: pace to N frames per second, 1 to 1000; recordings: their rate "
-               "(default 60)",
+               "frames per second, 1 to 1000: the window's pace, a recording's rate "
+               "(60)",
                nullptr};
     t[kVsync] = {"--vsync", nullptr, k::flag, 0, 0, "wait for the display's vertical sync instead",
                  nullptr};
     t[kMute] = {"--mute", nullptr, k::flag, 0, 0, "start without opening audio", nullptr};
-    t[kInStep] = {"--in-step",
-                  nullptr,
-                  k::flag,
-                  0,
-                  0,
-                  "window: the scenes follow the clock (60 steps a second), not the frames drawn",
+    t[kInStep] = {"--in-step", nullptr, k::flag,
+                  0,           0,       "window: the scenes follow the clock, not the frames drawn",
                   nullptr};
-    t[kThreads] = {"--threads",
-                   "N",
-                   k::whole,
-                   1,
-                   GFX_BANDS_MAX,
-                   "draw with N threads, 1 to 16, each a band of rows (default 2; 1: one thread)",
+    t[kThreads] = {"--threads",   "N",
+                   k::whole,      1,
+                   GFX_BANDS_MAX, "draw with N threads, 1 to 16, in bands of rows (default 2)",
                    nullptr};
     t[kPng] = {"--png",    "FILE", k::text, 0, 0, "draw one frame headless and write it to FILE",
                "file name"};
@@ -90,28 +83,25 @@ void fill_table(const app_config* c, cli_option* t) {
     t[kTicks] = {"--ticks", "MS",          k::whole,
                  0,         png_max_ms(c), "the same moment in whole milliseconds",
                  nullptr};
-    t[kVideo] = {
-        "--video",  "FILE",
-        k::text,    0,
-        0,          "record FILE.mp4 (H.264 yuv420p, AAC) or FILE.mkv; it appears when complete",
-        "file name"};
-    t[kPipe] = {"--pipe",
-                nullptr,
-                k::flag,
-                0,
-                0,
-                "every frame as packed RGB24 on standard output, nothing else there:\n"
-                "                      APP --pipe | ffmpeg -f rawvideo -pix_fmt rgb24 -s 1920x1080 "
-                "-r 60 -i - \\\n"
-                "                        -i music.wav -pix_fmt yuv420p -shortest out.mp4",
-                nullptr};
-    t[kLossless] = {"--lossless",
-                    nullptr,
-                    k::flag,
-                    0,
-                    0,
-                    "FILE.mkv with FFV1 RGB pictures and PCM sound, equal to the drawn frames",
-                    nullptr};
+    t[kVideo] = {"--video",  "FILE",
+                 k::text,    0,
+                 0,          "record FILE.mp4 (H.264, AAC) or FILE.mkv, named when complete",
+                 "file name"};
+    t[kPipe] = {
+        "--pipe",
+        nullptr,
+        k::flag,
+        0,
+        0,
+        "every frame, enlarged, as packed RGB24 on standard output, nothing\n"
+        "                      else there; players want yuv420p, the music a second input:\n"
+        "                      ... --pipe | ffmpeg -f rawvideo -pix_fmt rgb24 -s 1920x1080 -r 60"
+        "\n"
+        "                        -i - -i music.wav -pix_fmt yuv420p -shortest out.mp4",
+        nullptr};
+    t[kLossless] = {
+        "--lossless", nullptr, k::flag, 0, 0, "FFV1 and PCM in FILE.mkv: the drawn frames exactly",
+        nullptr};
     t[kNoAudio] = {"--no-audio", nullptr, k::flag, 0, 0, "leave the music out of the video",
                    nullptr};
     t[kSeconds] = {"--seconds", "S",
@@ -119,9 +109,8 @@ void fill_table(const app_config* c, cli_option* t) {
                    kMaxSeconds, "record S seconds (default: one loop of the music, or 60)",
                    nullptr};
     t[kFrames] = {"--frames", "N", k::whole, 1, UINT32_MAX, "record N frames instead", nullptr};
-    t[kScale] = {"--scale", "K",
-                 k::whole,  1,
-                 6,         "enlarge the recorded frames K times, 1 to 6 (default 3: 1920x1080)",
+    t[kScale] = {"--scale", "K", k::whole,
+                 1,         6,   "enlarge recorded frames K times, 1 to 6 (default 3: 1920x1080)",
                  nullptr};
     t[kFrom] = {"--from", "S",         k::decimal,
                 0,        kMaxSeconds, "start S seconds in: scenes, clock and music together",
@@ -131,7 +120,7 @@ void fill_table(const app_config* c, cli_option* t) {
                   k::text,
                   0,
                   0,
-                  c->assets ? "the app's asset files (default: found beside the program)" : nullptr,
+                  c->assets ? "the asset files (default: found beside the program)" : nullptr,
                   "directory name"};
     if (!c->assets) t[kAssets].name = "";  // no such option: the name can never match
 }

@@ -15,18 +15,21 @@ std::string number_text(double v, cli_kind kind) {
 }
 
 bool read_value(const cli_option& o, const char* text, cli_value* v, std::string* error) {
+    const std::string not_a = std::string(o.name) + ": '" + text + "' is not a ";
     switch (o.kind) {
         case cli_kind::whole:
             if (cli_parse_int(text, static_cast<int64_t>(o.min), static_cast<int64_t>(o.max),
                               &v->whole))
                 return true;
-            *error = std::string(o.name) + ": '" + text + "' is not a whole number from " +
-                     number_text(o.min, o.kind) + " to " + number_text(o.max, o.kind);
+            *error = not_a + (o.expects ? o.expects
+                                        : "whole number from " + number_text(o.min, o.kind) +
+                                              " to " + number_text(o.max, o.kind));
             return false;
         case cli_kind::decimal:
             if (cli_parse_decimal(text, o.min, o.max, &v->decimal)) return true;
-            *error = std::string(o.name) + ": '" + text + "' is not a number from " +
-                     number_text(o.min, o.kind) + " to " + number_text(o.max, o.kind);
+            *error = not_a + (o.expects ? o.expects
+                                        : "number from " + number_text(o.min, o.kind) + " to " +
+                                              number_text(o.max, o.kind));
             return false;
         case cli_kind::text:
             if (*text) {
@@ -64,6 +67,7 @@ cli_result cli_parse(int argc, const char* const* argv, const cli_option* table,
         const cli_option& o = table[row];
         cli_value v;
         v.given = true;
+        v.at = i;
         if (o.kind != cli_kind::flag) {
             if (i + 1 >= argc) {
                 *error = std::string(o.name) + " needs a value";

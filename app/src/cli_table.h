@@ -22,6 +22,9 @@ struct cli_option {
     double min, max;    // whole and decimal only
     const char* help;   // one line; null leaves the row out of the help
     const char* empty;  // text only: what the value is, for "--png: empty file name"
+    // Optional: what a bad value is not, for "--seconds: 'x' is not a number of seconds above
+    // 0" (null: "whole number from MIN to MAX" or "number from MIN to MAX").
+    const char* expects = nullptr;
 };
 
 // What the command line gave for one row; the last occurrence wins.
@@ -30,13 +33,16 @@ struct cli_value {
     int64_t whole = 0;
     double decimal = 0;
     const char* text = nullptr;
+    int at = 0;  // argv index of the option where it was last given (its value follows)
 };
 
 enum class cli_result { ok, help, error };
 
-// Reads argv[1..argc-1]: -h or --help anywhere gives help; a name not in the table, a missing or
-// bad value, or more than max_positional arguments not starting with '-' give error with one
-// line in *error. values has one element per row; positional receives the other arguments.
+// Reads argv[1..argc-1]: -h or --help anywhere gives help; a name not in the table ("unknown
+// option '-x'"), a missing or bad value ("--fps: 'abc' is not a whole number from 1 to 1000"),
+// or more than max_positional arguments not starting with '-' ("unexpected argument 'x'") give
+// error with one line in *error. values has one element per row; positional receives the other
+// arguments.
 cli_result cli_parse(int argc, const char* const* argv, const cli_option* table, size_t rows,
                      cli_value* values, std::vector<const char*>* positional, size_t max_positional,
                      std::string* error);
