@@ -1,9 +1,14 @@
 // Recordings through the app layer, run as a user runs them: the demo's own binary recording in
 // step with the clock, its music from the same moment, and the pipe's reader going away.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stb_image.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture_fixture.h"
@@ -86,6 +91,58 @@ TEST_F(AppRecording, FromStartsTheMusicAtTheSameMoment) {
     ASSERT_TRUE(music_mix(&reader, 0, from_start.size() / 2, from_start.data()));
     music_close(&reader);
     EXPECT_FALSE(sound == from_start);
+}
+
+// Started from a directory without assets, the demo finds the build's assets beside it: its
+// frame at 1 s is the one drawn here from those assets, and nothing is printed.
+TEST_F(AppRecording, DemoFindsItsAssetsFromAnotherDirectory) {
+    const child_result r = demo({"--png", "at1.png", "--at", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    load_build_assets();
+    const std::vector<uint32_t> want = demo_frames(1, 60, 1000)[0];
+    int w = 0, h = 0, channels = 0;
+    uint8_t* rgb = stbi_load(path("at1.png").c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_EQ(w, GFX_WIDTH);
+    ASSERT_EQ(h, GFX_HEIGHT);
+    int differing = 0;
+    for (int i = 0; i < GFX_FRAME_PIXELS; i++)
+        differing += rgb[3 * i] != (want[i] >> 24) || rgb[3 * i + 1] != (want[i] >> 16 & 0xFF) ||
+                     rgb[3 * i + 2] != (want[i] >> 8 & 0xFF);
+    stbi_image_free(rgb);
+    EXPECT_EQ(differing, 0);
+}
+
+// A demo with no assets anywhere near (the binary copied away from the build) says so in one
+// line and still draws its frame.
+TEST_F(AppRecording, DemoWithoutAssetsSaysSoInOneLine) {
+    fs::create_directories(path("bin"));
+    fs::copy_file(DEMO_BINARY, path("bin/demo"));
+    const child_result r = run_child({path("bin/demo"), "--png", "f.png"}, {}, dir_, 60000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "demo: no directory 'assets' here or beside the program; give --assets DIR\n");
+    EXPECT_GT(fs::file_size(path("f.png")), 0u);
+}
+
+// Killed while its loaders wait (a FIFO where a model should be), even by SIGKILL, capture
+// leaves nothing in the temporary directory: the assets are read where they are, with no
+// staging directory. (A loader that refuses FIFOs lets the run finish first, with status 0.)
+TEST_F(AppRecording, CaptureKilledWhileLoadingLeavesNoTemporaryDirectory) {
+    const std::string assets = asset_copy("assets_with_fifo", {"crt.obj"});
+    ASSERT_EQ(mkfifo((assets + "/crt.obj").c_str(), 0600), 0);
+    fs::create_directories(path("tmp"));
+    child_process c =
+        start_child({CAPTURE_BINARY, "--assets", assets, "--frames", "1", "--out", path("out")},
+                    {"TMPDIR=" + path("tmp")}, dir_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(c.pid, SIGKILL);
+    const int status = wait_child(&c, 30000);
+    EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status << read_file(c.err_path);
+    EXPECT_TRUE(fs::is_empty(path("tmp")));
+    std::remove(c.out_path.c_str());
+    std::remove(c.err_path.c_str());
 }
 
 struct PipeCase {
