@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     app.init = init;
     app.windowed_scale = 2;
     // The pictures and the clip, made by the build beside the program.
-    app.assets = "gallery_inputs";
+    app.assets = "example_inputs";
     app.png_ms = 2500;
     // --png replays the clock from 0 in 60 Hz steps (the clip plays on): a minute of clock time
     // is 3,750 frames, a few seconds of drawing.

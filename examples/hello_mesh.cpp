@@ -1,5 +1,7 @@
 // hello_mesh: an OBJ file of three objects (a lantern: body, roof, base) loaded with
 // gfx3d_load_meshes, Gouraud-lit by a point light and spinning.
+#include <string>
+
 #include <marzipan/app.h>
 #include <marzipan/gfx3d.h>
 
@@ -13,7 +15,8 @@ int mesh_count = 0;
 double zbuffer[GFX_FRAME_PIXELS];
 
 bool init(void*) {
-    mesh_count = gfx3d_load_meshes(EXAMPLE_DATA_DIR "/lantern.obj", meshes, kMaxMeshes);
+    const std::string file = std::string(app_assets_dir()) + "/lantern.obj";
+    mesh_count = gfx3d_load_meshes(file.c_str(), meshes, kMaxMeshes);
     return mesh_count > 0;  // the loader has printed why not
 }
 
@@ -50,8 +53,9 @@ int main(int argc, char** argv) {
     app.draw = draw;
     app.init = init;
     app.quit = quit;
-    app.windowed_scale = 2;  // a 1280 x 720 window
-    app.png_ms = 1500;       // --png draws the frame at 1.5 s unless --at says otherwise
+    app.assets = "example_inputs";  // lantern.obj, beside the program in the build
+    app.windowed_scale = 2;         // a 1280 x 720 window
+    app.png_ms = 1500;              // --png draws the frame at 1.5 s unless --at says otherwise
     app.png_replay = true;
     return app_run(argc, argv, &app);
 }

@@ -1,6 +1,7 @@
 // hello_texture: one picture used twice, as the texture of a spinning cube (textured Gouraud)
 // and drawn rotated and scaled into a 192 x 192 canvas that is then put on the screen.
 #include <cmath>
+#include <string>
 
 #include <marzipan/app.h>
 #include <marzipan/gfx3d.h>
@@ -13,11 +14,12 @@ double zbuffer[GFX_FRAME_PIXELS];
 uint32_t canvas[GFX_CANVAS_SIZE * GFX_CANVAS_SIZE];
 
 bool init(void*) {
-    gfx_loadimage(EXAMPLE_INPUT_DIR "/gallery_lantern.png", &picture);
+    const std::string dir = app_assets_dir();
+    gfx_loadimage((dir + "/gallery_lantern.png").c_str(), &picture);
     if (!picture.data) return false;
     // Texel coordinates are scaled by the texture's size as the mesh is read: texture first.
     cube.texture = picture;
-    return gfx3d_load_meshes(EXAMPLE_DATA_DIR "/crate.obj", &cube, 1) == 1;
+    return gfx3d_load_meshes((dir + "/crate.obj").c_str(), &cube, 1) == 1;
 }
 
 void draw(uint32_t* frame, const app_frame* f, void*) {
@@ -56,8 +58,9 @@ int main(int argc, char** argv) {
     app.draw = draw;
     app.init = init;
     app.quit = quit;
-    app.windowed_scale = 2;  // a 1280 x 720 window
-    app.png_ms = 1500;       // --png draws the frame at 1.5 s unless --at says otherwise
+    app.assets = "example_inputs";  // crate.obj and a picture, beside the program
+    app.windowed_scale = 2;         // a 1280 x 720 window
+    app.png_ms = 1500;              // --png draws the frame at 1.5 s unless --at says otherwise
     app.png_replay = true;
     return app_run(argc, argv, &app);
 }
