@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +144,16 @@ TEST_F(AppRecording, CaptureKilledWhileLoadingLeavesNoTemporaryDirectory) {
     EXPECT_TRUE(fs::is_empty(path("tmp")));
     std::remove(c.out_path.c_str());
     std::remove(c.err_path.c_str());
+}
+
+// A finished recording replaces a file of its name, and no other name is left behind.
+TEST_F(AppRecording, ReplacesAnOlderFileOfItsName) {
+    { std::ofstream(path("over.mp4")) << "an older file"; }
+    const child_result r = demo({"--video", "over.mp4", "--frames", "3", "--scale", "1",
+                                 "--no-audio", "--assets", build_assets()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"over.mp4"});
+    EXPECT_EQ(decode_pictures(path("over.mp4")).size(), 3u);
 }
 
 struct PipeCase {
