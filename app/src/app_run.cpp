@@ -15,8 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string assets_dir;
-bool assets_found = false;
+std::string assets_dir;  // what app_assets_dir() reports
 
 // The program's own directory, from /proc (empty where there is none).
 fs::path program_dir() {
@@ -89,9 +88,9 @@ int app_run(int argc, char** argv, const app_config* config) {
     if (o.mode == app_mode::pipe && isatty(STDOUT_FILENO))
         return cli_usage_error(program, "--pipe: standard output is a terminal");
     if (config->assets) {
-        assets_found = !o.assets.empty() || find_assets(config->assets, &assets_dir);
+        const bool found = !o.assets.empty() || find_assets(config->assets, &assets_dir);
         if (!o.assets.empty()) assets_dir = o.assets;
-        if (!assets_found)
+        if (!found)
             std::fprintf(stderr,
                          "%s: no directory '%s' here or beside the program; give --assets DIR\n",
                          program, config->assets);
