@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <marzipan/bands.h>
 #include <marzipan/gfx.h>
@@ -33,6 +34,10 @@ struct demo_frame_info {
 void demo_load_scenes();
 // Loads every asset in start-up order (the scenes, then the scroller); the music is not started.
 void demo_load_assets();
+// The directory the loaders read (default "assets", relative to the working directory), and the
+// path of one asset file in it ("assets/crt.obj"). Defined with the file loaders.
+void demo_set_asset_dir(const char* dir);
+std::string demo_asset_path(const char* name);
 
 // Clears, draws plasma, scenes and scroller into dest for `ticks`, and advances the timeline:
 // demo_advance, then demo_draw with the demo's own pool of demo_threads() bands.
@@ -40,10 +45,29 @@ demo_frame_info demo_frame(uint32_t* dest, demo_timeline* timeline, uint32_t tic
 // Advances the timeline and the scroll position by one frame; returns where that frame's scenes
 // are drawn.
 demo_frame_info demo_advance(demo_timeline* timeline);
+
+// The timeline at any step: step s is the frame drawn after s others, the (s+1)-th advance.
+struct demo_clock {
+    demo_timeline timeline;
+    uint64_t advances = 0;
+    demo_frame_info info{};
+    double scroll = 0;  // the scroller's position (scrlval) at this clock's step
+};
+// Brings the clock, the screen counter and the scroll position to `step` and returns where that
+// frame's scenes are drawn: exactly what step + 1 calls of demo_advance from the start give.
+// Forward by a few steps it advances; otherwise it starts again and uses the cycles (the
+// scenes repeat every 2800 steps after the first 2800, the screens every 30, the scroller
+// every 2834), so any step costs at most 2800 scene steps. Sets the scroller's position
+// (scrlval) to the clock's.
+demo_frame_info demo_seek(demo_clock* clock, uint64_t step);
 // Draws one frame (clear, plasma, the scenes at `info`, the scroller at its position) into dest,
 // one band per thread of `bands` (null: on the calling thread alone). Changes no state, so
 // drawing the same frame again gives the same pixels, with any pool.
 void demo_draw(uint32_t* dest, const demo_frame_info& info, uint32_t ticks, gfx_bands* bands);
+// What demo_draw runs in each band: the whole frame, kept to the calling thread's band. The
+// depth buffer must be tracked first (demo_track_zbuffer, outside any band).
+void demo_draw_band(uint32_t* dest, const demo_frame_info& info, uint32_t ticks);
+void demo_track_zbuffer();
 
 // Threads demo_frame draws with: 2 unless set (1 draws on the calling thread alone). Set it
 // outside a frame; the demo's pool is made again for the new count.

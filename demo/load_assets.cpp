@@ -1,6 +1,8 @@
 // Start-up loading from the asset files: the scene loaders and the scroller's font sheet.
 #include <stb_image.h>
 
+#include <string>
+
 #include "frame.h"
 #include "scenes.h"
 #include "scroller.h"
@@ -8,7 +10,8 @@
 
 void scroller_init() {
     int channels = 0;
-    font = stbi_load("assets/coolepicfont.png", &font_width, &font_height, &channels, 1);
+    font = stbi_load(demo_asset_path("coolepicfont.png").c_str(), &font_width, &font_height,
+                     &channels, 1);
     if (!font) font_width = font_height = 0;
     scroller_build_strip(message);
 }
@@ -25,4 +28,16 @@ void demo_load_scenes() {
 void demo_load_assets() {
     demo_load_scenes();
     scroller_init();
+}
+
+namespace {
+std::string asset_dir = "assets";
+}  // namespace
+
+void demo_set_asset_dir(const char* dir) {
+    asset_dir = dir && *dir ? dir : "assets";
+}
+
+std::string demo_asset_path(const char* name) {
+    return asset_dir + "/" + name;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "frame.h"
 #include "scenes.h"
 
 namespace {
@@ -28,30 +29,30 @@ void load_scene_meshes(const char* path, gfx3d_mesh* const* records, int count) 
 }
 
 void cake_init() {
-    load_scene_meshes("assets/quillon_cake.obj", cake_parts, 6);
+    load_scene_meshes(demo_asset_path("quillon_cake.obj").c_str(), cake_parts, 6);
 }
 void mcake_init() {
-    load_scene_meshes("assets/mowl_cake.obj", mcake_parts, 6);
+    load_scene_meshes(demo_asset_path("mowl_cake.obj").c_str(), mcake_parts, 6);
 }
 void shark_init() {
-    load_scene_meshes("assets/purplehaj.obj", shark_parts, 6);
+    load_scene_meshes(demo_asset_path("purplehaj.obj").c_str(), shark_parts, 6);
 }
 void sheep_init() {
-    load_scene_meshes("assets/sheep.obj", sheep_parts, 2);
+    load_scene_meshes(demo_asset_path("sheep.obj").c_str(), sheep_parts, 2);
 }
 void crt_init() {
-    load_scene_meshes("assets/crt.obj", crt_parts, 3);
+    load_scene_meshes(demo_asset_path("crt.obj").c_str(), crt_parts, 3);
 }
 
 // The picture goes in first: reading the mesh scales its texel coordinates by the picture size.
 void crtscr_init() {
     gfx3d_mesh* const screen[] = {&crtscr};
-    gfx_loadimage("assets/jarig_1.png", &crtscr.texture);
-    load_scene_meshes("assets/crtscr.obj", screen, 1);
+    gfx_loadimage(demo_asset_path("jarig_1.png").c_str(), &crtscr.texture);
+    load_scene_meshes(demo_asset_path("crtscr.obj").c_str(), screen, 1);
 }
 
 void crtscr2_init() {
     gfx3d_mesh* const screen[] = {&crtscr2};
-    gfx_loadimage("assets/jarig_2.png", &crtscr2.texture);
-    load_scene_meshes("assets/crtscr2.obj", screen, 1);
+    gfx_loadimage(demo_asset_path("jarig_2.png").c_str(), &crtscr2.texture);
+    load_scene_meshes(demo_asset_path("crtscr2.obj").c_str(), screen, 1);
 }

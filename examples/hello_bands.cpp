@@ -3,12 +3,15 @@
 // band's rows, and the function draws its own per-row background on its band alone. The frame
 // is drawn again on one thread and compared: the two are the same to the last bit.
 //
-//   ./examples/hello_bands [out.png]     writes the frame (default hello_bands.png)
+//   ./examples/hello_bands [OUT.png]     writes the frame (default hello_bands.png)
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "cli_args.h"
+#include "cli_table.h"
 #include <marzipan/bands.h>
 #include <marzipan/gfx3d.h>
 
@@ -73,7 +76,22 @@ double banded_depth[GFX_FRAME_PIXELS], single_depth[GFX_FRAME_PIXELS];
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const char* out = argc > 1 ? argv[1] : "hello_bands.png";
+    std::vector<const char*> files;
+    std::string error;
+    switch (cli_parse(argc, argv, nullptr, 0, nullptr, &files, 1, &error)) {
+        case cli_result::help:
+            std::printf(
+                "usage: hello_bands [OUT.png]\n"
+                "One frame drawn by two threads in bands of rows, compared with one thread and\n"
+                "written to OUT.png (default hello_bands.png).\n\n%s",
+                cli_help(nullptr, 0).c_str());
+            return 0;
+        case cli_result::error:
+            return cli_usage_error("hello_bands", error);
+        case cli_result::ok:
+            break;
+    }
+    const char* out = files.empty() ? "hello_bands.png" : files[0];
 
     // Initialisation: the mesh, and a pool of two drawing threads made once for the whole run.
     torus ring = build_torus(1.0, 0.45, 64, 32);

@@ -1,6 +1,8 @@
 // hello_mesh: an OBJ file of three objects (a lantern: body, roof, base) loaded with
 // gfx3d_load_meshes, Gouraud-lit by a point light and spinning.
-#include "example_app.h"
+#include <string>
+
+#include <marzipan/app.h>
 #include <marzipan/gfx3d.h>
 
 namespace {
@@ -12,12 +14,14 @@ gfx3d_mesh meshes[kMaxMeshes];  // empty records until loaded
 int mesh_count = 0;
 double zbuffer[GFX_FRAME_PIXELS];
 
-bool init() {
-    mesh_count = gfx3d_load_meshes(EXAMPLE_DATA_DIR "/lantern.obj", meshes, kMaxMeshes);
+bool init(void*) {
+    const std::string file = std::string(app_assets_dir()) + "/lantern.obj";
+    mesh_count = gfx3d_load_meshes(file.c_str(), meshes, kMaxMeshes);
     return mesh_count > 0;  // the loader has printed why not
 }
 
-void draw(uint32_t* frame, uint32_t ticks) {
+void draw(uint32_t* frame, const app_frame* f, void*) {
+    const uint32_t ticks = f->ticks;
     gfx_cls(frame, 0x1B1030FF);
     gfx3d_clear_zbuffer(zbuffer);
 
@@ -36,14 +40,22 @@ void draw(uint32_t* frame, uint32_t ticks) {
         gfx3d_gouraud_mesh(frame, zbuffer, meshes[i], &model, &normal, light, kColours[i]);
 }
 
-void quit() {
+void quit(void*) {
     for (gfx3d_mesh& m : meshes) gfx3d_free_mesh(&m);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return example_main(argc, argv,
-                        {"hello_mesh", "An OBJ file of three objects, Gouraud-lit and spinning.",
-                         init, draw, quit});
+    app_config app{};
+    app.title = "hello_mesh";
+    app.about = "An OBJ file of three objects, Gouraud-lit and spinning.";
+    app.draw = draw;
+    app.init = init;
+    app.quit = quit;
+    app.assets = "example_inputs";  // lantern.obj, beside the program in the build
+    app.windowed_scale = 2;         // a 1280 x 720 window
+    app.png_ms = 1500;              // --png draws the frame at 1.5 s unless --at says otherwise
+    app.png_replay = true;
+    return app_run(argc, argv, &app);
 }

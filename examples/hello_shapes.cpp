@@ -2,16 +2,17 @@
 // into the frame buffer, moving with the clock.
 #include <cmath>
 
-#include "example_app.h"
+#include <marzipan/app.h>
 #include <marzipan/gfx.h>
 
 namespace {
 
-bool init() {
+bool init(void*) {
     return true;
 }
 
-void draw(uint32_t* frame, uint32_t ticks) {
+void draw(uint32_t* frame, const app_frame* f, void*) {
+    const uint32_t ticks = f->ticks;
     const double t = ticks / 1000.0;
     gfx_cls(frame, 0x1B1030FF);   // a deep purple sky
     for (int i = 0; i < 60; i++)  // stars, one pixel each
@@ -39,12 +40,19 @@ void draw(uint32_t* frame, uint32_t ticks) {
     gfx_rect(frame, 34, 274, 132, 62, 0xFFB347FF);
 }
 
-void quit() {}
+void quit(void*) {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return example_main(
-        argc, argv,
-        {"hello_shapes", "The 2D primitives, moving with the clock.", init, draw, quit});
+    app_config app{};
+    app.title = "hello_shapes";
+    app.about = "The 2D primitives, moving with the clock.";
+    app.draw = draw;
+    app.init = init;
+    app.quit = quit;
+    app.windowed_scale = 2;  // a 1280 x 720 window
+    app.png_ms = 1500;       // --png draws the frame at 1.5 s unless --at says otherwise
+    app.png_replay = true;
+    return app_run(argc, argv, &app);
 }

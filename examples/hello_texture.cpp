@@ -1,8 +1,9 @@
 // hello_texture: one picture used twice, as the texture of a spinning cube (textured Gouraud)
 // and drawn rotated and scaled into a 192 x 192 canvas that is then put on the screen.
 #include <cmath>
+#include <string>
 
-#include "example_app.h"
+#include <marzipan/app.h>
 #include <marzipan/gfx3d.h>
 
 namespace {
@@ -12,15 +13,17 @@ gfx3d_mesh cube;
 double zbuffer[GFX_FRAME_PIXELS];
 uint32_t canvas[GFX_CANVAS_SIZE * GFX_CANVAS_SIZE];
 
-bool init() {
-    gfx_loadimage(EXAMPLE_INPUT_DIR "/gallery_lantern.png", &picture);
+bool init(void*) {
+    const std::string dir = app_assets_dir();
+    gfx_loadimage((dir + "/gallery_lantern.png").c_str(), &picture);
     if (!picture.data) return false;
     // Texel coordinates are scaled by the texture's size as the mesh is read: texture first.
     cube.texture = picture;
-    return gfx3d_load_meshes(EXAMPLE_DATA_DIR "/crate.obj", &cube, 1) == 1;
+    return gfx3d_load_meshes((dir + "/crate.obj").c_str(), &cube, 1) == 1;
 }
 
-void draw(uint32_t* frame, uint32_t ticks) {
+void draw(uint32_t* frame, const app_frame* f, void*) {
+    const uint32_t ticks = f->ticks;
     const double t = ticks / 1000.0;
     gfx_cls(frame, 0x1B1030FF);
     gfx3d_clear_zbuffer(zbuffer);
@@ -41,7 +44,7 @@ void draw(uint32_t* frame, uint32_t ticks) {
     gfx_rect(frame, 399, 83, GFX_CANVAS_SIZE + 2, GFX_CANVAS_SIZE + 2, 0x6B4E8AFF);
 }
 
-void quit() {
+void quit(void*) {
     gfx3d_free_mesh(&cube);  // the arrays; the texture is the picture's
     gfx_free_image(&picture);
 }
@@ -49,7 +52,15 @@ void quit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return example_main(
-        argc, argv,
-        {"hello_texture", "A textured spinning cube and a rotated picture.", init, draw, quit});
+    app_config app{};
+    app.title = "hello_texture";
+    app.about = "A textured spinning cube and a rotated picture.";
+    app.draw = draw;
+    app.init = init;
+    app.quit = quit;
+    app.assets = "example_inputs";  // crate.obj and a picture, beside the program
+    app.windowed_scale = 2;         // a 1280 x 720 window
+    app.png_ms = 1500;              // --png draws the frame at 1.5 s unless --at says otherwise
+    app.png_replay = true;
+    return app_run(argc, argv, &app);
 }

@@ -13,7 +13,11 @@ int main(int argc, char* argv[]) {
     using clock = std::chrono::steady_clock;
     const auto run_for = std::chrono::milliseconds(argc > 1 ? std::atoi(argv[1]) : 1000);
     const auto start = clock::now();
-    audioinit();
+    // A second argument starts the music that many milliseconds in, as --from does.
+    if (argc > 2)
+        app_music_start("assets/marzipan.wav", std::strtoull(argv[2], nullptr, 10));
+    else
+        audioinit();
     const bool blocked = clock::now() - start > std::chrono::seconds(1);
     while (clock::now() - start < run_for)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

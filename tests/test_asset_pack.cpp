@@ -476,8 +476,8 @@ TEST(BakeTool, BadCommandLinesAreUsageErrors) {
         const char* err;
     } cases[] = {
         {{}, "bake: expected one argument, the output file (try --help)\n"},
-        {{"a.pack", "b.pack"}, "bake: expected one argument, the output file (try --help)\n"},
-        {{"--out"}, "bake: unknown option --out (try --help)\n"},
+        {{"a.pack", "b.pack"}, "bake: unexpected argument 'b.pack' (try --help)\n"},
+        {{"--out"}, "bake: unknown option '--out' (try --help)\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{BAKE_BINARY};

@@ -1,10 +1,13 @@
 // Command-line values: whole arguments only, ranges enforced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "cli_args.h"
+#include "cli_table.h"
 #include "support/case_names.h"
 
 namespace {
@@ -78,6 +81,113 @@ TEST(CliHelp, KnowsBothSpellings) {
     EXPECT_TRUE(cli_is_help("--help"));
     EXPECT_FALSE(cli_is_help("--helpme"));
     EXPECT_FALSE(cli_is_help("help"));
+}
+
+// ---- Option tables ----------------------------------------------------------------------------
+
+const cli_option kTable[] = {
+    {"--flag", nullptr, cli_kind::flag, 0, 0, "a flag", nullptr},
+    {"--count", "N", cli_kind::whole, 1, 9, "a whole number", nullptr},
+    {"--time", "S", cli_kind::decimal, 0, 2.5, "a decimal", nullptr},
+    {"--name", "NAME", cli_kind::text, 0, 0, "a text", "name"},
+    {"", nullptr, cli_kind::flag, 0, 0, nullptr, nullptr},  // a row switched off
+};
+constexpr size_t kRows = sizeof kTable / sizeof kTable[0];
+
+struct TableCase {
+    const char* name;
+    std::vector<const char*> args;
+    const char* error;      // the whole one-line reason; nullptr: accepted
+    size_t positional_max;  // arguments not starting with '-' that are allowed
+    const char* check;      // accepted: "flag count time name positional" as given
+};
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliTable : public testing::TestWithParam<TableCase> {};
+
+TEST_P(CliTable, ParsesOrNamesTheFault) {
+    const TableCase& c = GetParam();
+    std::vector<const char*> argv = {"prog"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    cli_value v[kRows];
+    std::vector<const char*> positional;
+    std::string error;
+    const cli_result r = cli_parse(static_cast<int>(argv.size()), argv.data(), kTable, kRows, v,
+                                   &positional, c.positional_max, &error);
+    if (c.error) {
+        ASSERT_EQ(r, cli_result::error);
+        EXPECT_EQ(error, c.error);
+        return;
+    }
+    ASSERT_EQ(r, cli_result::ok) << error;
+    std::string got = std::string(v[0].given ? "1" : "0") + " " +
+                      (v[1].given ? std::to_string(v[1].whole) : "-") + " " +
+                      (v[2].given ? std::to_string(v[2].decimal).substr(0, 4) : "-") + " " +
+                      (v[3].given ? v[3].text : "-") + " " +
+                      (positional.empty() ? "-" : positional[0]);
+    EXPECT_EQ(got, c.check);
+    EXPECT_FALSE(v[4].given);
+}
+
+const TableCase kTableCases[] = {
+    {"Nothing", {}, nullptr, 0, "0 - - - -"},
+    {"Everything",
+     {"--name", "x", "--time", "2.5", "--count", "9", "--flag"},
+     nullptr,
+     0,
+     "1 9 2.50 x -"},
+    {"LastValueWins", {"--count", "2", "--count", "3"}, nullptr, 0, "0 3 - - -"},
+    {"Positional", {"file", "--flag"}, nullptr, 1, "1 - - - file"},
+    {"EmptyPositional", {""}, nullptr, 1, "0 - - - "},
+    {"TooManyPositional", {"a", "b"}, "unexpected argument 'b'", 1, nullptr},
+    {"NoPositional", {"a"}, "unexpected argument 'a'", 0, nullptr},
+    {"EmptyArgumentIsNoOptionName", {""}, "unexpected argument ''", 0, nullptr},
+    {"Unknown", {"--bogus"}, "unknown option '--bogus'", 1, nullptr},
+    {"UnknownSingleDash", {"-x"}, "unknown option '-x'", 1, nullptr},
+    {"Equals", {"--count=3"}, "unknown option '--count=3'", 0, nullptr},
+    {"MissingValue", {"--count"}, "--count needs a value", 0, nullptr},
+    {"WholeAbove",
+     {"--count", "10"},
+     "--count: '10' is not a whole number from 1 to 9",
+     0,
+     nullptr},
+    {"WholeBelow", {"--count", "0"}, "--count: '0' is not a whole number from 1 to 9", 0, nullptr},
+    {"WholePlus", {"--count", "+3"}, "--count: '+3' is not a whole number from 1 to 9", 0, nullptr},
+    {"DecimalAbove",
+     {"--time", "2.51"},
+     "--time: '2.51' is not a number from 0 to 2.5",
+     0,
+     nullptr},
+    {"DecimalExponent",
+     {"--time", "1e0"},
+     "--time: '1e0' is not a number from 0 to 2.5",
+     0,
+     nullptr},
+    {"TextEmpty", {"--name", ""}, "--name: empty name", 0, nullptr},
+    {"ValueLooksLikeAnOption", {"--name", "--flag"}, nullptr, 0, "0 - - --flag -"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliTable, testing::ValuesIn(kTableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliTableHelp, HelpWinsAnywhereAndListsEveryRowWithHelp) {
+    for (std::vector<const char*> argv :
+         {std::vector<const char*>{"prog", "--bogus", "-h"}, {"prog", "--count", "x", "--help"}}) {
+        cli_value v[kRows];
+        std::string error;
+        EXPECT_EQ(cli_parse(static_cast<int>(argv.size()), argv.data(), kTable, kRows, v, nullptr,
+                            0, &error),
+                  cli_result::help);
+    }
+    const std::string help = cli_help(kTable, kRows);
+    for (const char* line :
+         {"  --flag              a flag\n", "  --count N           a whole number\n",
+          "  --time S            a decimal\n", "  --name NAME         a text\n",
+          "  -h, --help          print this help and exit\n"})
+        EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
+    EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 5);
 }
 
 }  // namespace

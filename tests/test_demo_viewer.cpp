@@ -1,9 +1,11 @@
-// The demo's command line and its frame pacer (against a simulated clock).
+// The command line every app shares, as the demo's app reads it, and the window's frame pacer
+// (against a simulated clock).
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "options.h"
+#include "app_options.h"
+#include "demo_app.h"
 #include "pacer.h"
 
 namespace {
@@ -12,14 +14,14 @@ struct OptionCase {
     const char* name;
     std::vector<const char*> args;
     const char* error;  // substring of the one-line reason; nullptr: accepted
-    demo_options want;
+    app_options want;
 };
 void PrintTo(const OptionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-demo_options with(void (*set)(demo_options&)) {
-    demo_options o;
+app_options with(void (*set)(app_options&)) {
+    app_options o;
     set(o);
     return o;
 }
@@ -30,19 +32,20 @@ TEST_P(DemoOptions, ParsesOrRejects) {
     const OptionCase& c = GetParam();
     std::vector<const char*> argv = {"demo"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    demo_options o;
+    app_options o;
     o.fps = -7;  // untouched on error
     std::string error;
-    const demo_command r =
-        parse_demo_options(static_cast<int>(argv.size()), argv.data(), &o, &error);
+    const app_config demo = demo_app_config();
+    const app_command r =
+        app_parse_options(static_cast<int>(argv.size()), argv.data(), &demo, &o, &error);
     if (c.error) {
-        EXPECT_EQ(r, demo_command::usage_error);
+        EXPECT_EQ(r, app_command::usage_error);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
         EXPECT_EQ(o.fps, -7);
         return;
     }
-    ASSERT_EQ(r, demo_command::run) << error;
+    ASSERT_EQ(r, app_command::run) << error;
     EXPECT_EQ(o.fullscreen, c.want.fullscreen);
     EXPECT_EQ(o.windowed_scale, c.want.windowed_scale);
     EXPECT_EQ(o.fps, c.want.fps);
@@ -53,21 +56,21 @@ TEST_P(DemoOptions, ParsesOrRejects) {
 
 const OptionCase kOptionCases[] = {
     {"NoneIsWindowed1080pUnpacedWithSound", {}, nullptr, {}},
-    {"Fullscreen", {"--fullscreen"}, nullptr, with([](demo_options& o) { o.fullscreen = true; })},
-    {"ScaleOne", {"--windowed-scale", "1"}, nullptr, with([](demo_options& o) {
+    {"Fullscreen", {"--fullscreen"}, nullptr, with([](app_options& o) { o.fullscreen = true; })},
+    {"ScaleOne", {"--windowed-scale", "1"}, nullptr, with([](app_options& o) {
          o.windowed_scale = 1;
      })},
-    {"Fps", {"--fps", "60"}, nullptr, with([](demo_options& o) { o.fps = 60; })},
+    {"Fps", {"--fps", "60"}, nullptr, with([](app_options& o) { o.fps = 60; })},
     {"All",
      {"--mute", "--fps", "1000", "--fullscreen", "--windowed-scale", "2"},
      nullptr,
-     with([](demo_options& o) {
+     with([](app_options& o) {
          o.mute = o.fullscreen = true;
          o.fps = 1000;
          o.windowed_scale = 2;
      })},
-    {"Vsync", {"--vsync"}, nullptr, with([](demo_options& o) { o.vsync = true; })},
-    {"LastValueWins", {"--fps", "5", "--fps", "7"}, nullptr, with([](demo_options& o) {
+    {"Vsync", {"--vsync"}, nullptr, with([](app_options& o) { o.vsync = true; })},
+    {"LastValueWins", {"--fps", "5", "--fps", "7"}, nullptr, with([](app_options& o) {
          o.fps = 7;
      })},
     {"ScaleZero", {"--windowed-scale", "0"}, "--windowed-scale: '0'", {}},
@@ -84,8 +87,8 @@ const OptionCase kOptionCases[] = {
     {"Unknown", {"--window"}, "unknown option '--window'", {}},
     {"Positional", {"assets"}, "unexpected argument 'assets'", {}},
     {"FpsAndVsync", {"--vsync", "--fps", "30"}, "--fps and --vsync exclude each other", {}},
-    {"OneThread", {"--threads", "1"}, nullptr, with([](demo_options& o) { o.threads = 1; })},
-    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](demo_options& o) { o.threads = 16; })},
+    {"OneThread", {"--threads", "1"}, nullptr, with([](app_options& o) { o.threads = 1; })},
+    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](app_options& o) { o.threads = 16; })},
     {"ThreadsZero", {"--threads", "0"}, "--threads: '0'", {}},
     {"ThreadsTooMany", {"--threads", "17"}, "--threads: '17'", {}},
     {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
@@ -95,17 +98,140 @@ INSTANTIATE_TEST_SUITE_P(Table, DemoOptions, testing::ValuesIn(kOptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DemoOptionsHelp, HelpWinsWhereverItStandsAndListsEveryOption) {
+    const app_config demo = demo_app_config();
     for (std::vector<const char*> argv :
          {std::vector<const char*>{"demo", "-h"}, {"demo", "--fps", "30", "--help"}}) {
-        demo_options o;
+        app_options o;
         std::string error;
-        EXPECT_EQ(parse_demo_options(static_cast<int>(argv.size()), argv.data(), &o, &error),
-                  demo_command::help);
+        EXPECT_EQ(app_parse_options(static_cast<int>(argv.size()), argv.data(), &demo, &o, &error),
+                  app_command::help);
     }
-    const std::string usage = demo_usage();
-    for (const char* option : {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute",
-                               "--threads N", "--help"})
+    const std::string usage = app_usage(&demo);
+    for (const char* option :
+         {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute", "--threads N",
+          "--png FILE", "--at S", "--video FILE", "--pipe", "--from S", "--assets DIR", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// The headless and recording options every app shares, and their rules.
+struct RunCase {
+    const char* name;
+    std::vector<const char*> args;
+    const char* error;  // substring of the one-line reason; nullptr: accepted
+    bool (*check)(const app_options&);
+};
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppRunOptions : public testing::TestWithParam<RunCase> {};
+
+TEST_P(AppRunOptions, ParsesOrRejects) {
+    const RunCase& c = GetParam();
+    std::vector<const char*> argv = {"demo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const app_config demo = demo_app_config();
+    app_options o;
+    std::string error;
+    const app_command r =
+        app_parse_options(static_cast<int>(argv.size()), argv.data(), &demo, &o, &error);
+    if (c.error) {
+        EXPECT_EQ(r, app_command::usage_error);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        return;
+    }
+    ASSERT_EQ(r, app_command::run) << error;
+    EXPECT_TRUE(c.check(o));
+}
+
+const RunCase kRunCases[] = {
+    {"WindowByDefault",
+     {},
+     nullptr,
+     [](const app_options& o) {
+         return o.mode == app_mode::window && !o.in_step && o.from_ms == 0;
+     }},
+    {"PngAtDecimalSeconds",
+     {"--png", "f.png", "--at", "2.5"},
+     nullptr,
+     [](const app_options& o) {
+         return o.mode == app_mode::png && o.png == "f.png" && o.at_ms == 2500;
+     }},
+    {"PngAtMilliseconds",
+     {"--png", "f.png", "--at", "0.001"},
+     nullptr,
+     [](const app_options& o) { return o.at_ms == 1; }},
+    {"PngTicks",
+     {"--png", "f.png", "--ticks", "1234"},
+     nullptr,
+     [](const app_options& o) { return o.at_ms == 1234; }},
+    {"VideoDefaults",
+     {"--video", "a.mp4"},
+     nullptr,
+     [](const app_options& o) {
+         return o.mode == app_mode::video && o.fps == 60 && o.frames == 0 && o.scale == 3 &&
+                o.audio && !o.lossless;
+     }},
+    {"VideoFrom",
+     {"--video", "a.mkv", "--lossless", "--fps", "30", "--from", "30", "--seconds", "2"},
+     nullptr,
+     [](const app_options& o) {
+         return o.lossless && o.fps == 30 && o.from_ms == 30000 && o.frames == 60;
+     }},
+    {"PipeScale",
+     {"--pipe", "--scale", "1", "--frames", "7"},
+     nullptr,
+     [](const app_options& o) {
+         return o.mode == app_mode::pipe && o.scale == 1 && o.frames == 7;
+     }},
+    {"WindowInStepFrom",
+     {"--in-step", "--from", "1.5"},
+     nullptr,
+     [](const app_options& o) {
+         return o.mode == app_mode::window && o.in_step && o.from_ms == 1500;
+     }},
+    {"Assets",
+     {"--assets", "dir"},
+     nullptr,
+     [](const app_options& o) { return o.assets == "dir"; }},
+    {"AtWithoutPng", {"--at", "1"}, "--at needs --png", nullptr},
+    {"AtAndTicks", {"--png", "f.png", "--at", "1", "--ticks", "5"}, "exclude each other", nullptr},
+    {"AtNotADecimal", {"--png", "f.png", "--at", "1e3"}, "--at: '1e3'", nullptr},
+    {"PngEmpty", {"--png", ""}, "--png: empty file name", nullptr},
+    {"PngAndVideo", {"--png", "f.png", "--video", "a.mp4"}, "exclude each other", nullptr},
+    {"VideoAndPipe", {"--video", "a.mp4", "--pipe"}, "exclude each other", nullptr},
+    {"VideoExtension", {"--video", "a.avi"}, "does not end in .mp4 or .mkv", nullptr},
+    {"LosslessMp4", {"--video", "a.mp4", "--lossless"}, "does not end in .mkv", nullptr},
+    {"LosslessWithoutVideo", {"--lossless"}, "--lossless needs --video", nullptr},
+    {"SecondsInAWindow", {"--seconds", "3"}, "--seconds needs --video or --pipe", nullptr},
+    {"FramesAndSeconds",
+     {"--pipe", "--frames", "3", "--seconds", "1"},
+     "exclude each other",
+     nullptr},
+    {"SecondsBelowAFrame",
+     {"--pipe", "--fps", "10", "--seconds", "0.01"},
+     "shorter than one frame",
+     nullptr},
+    {"FromWithPng", {"--png", "f.png", "--from", "3"}, "--png takes --at", nullptr},
+    {"ScaleSeven", {"--pipe", "--scale", "7"}, "--scale: '7'", nullptr},
+    {"AssetsEmpty", {"--assets", ""}, "--assets: empty directory name", nullptr},
+    {"EmptyArgument", {""}, "unexpected argument ''", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AppRunOptions, testing::ValuesIn(kRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An app without assets has no --assets option.
+TEST(AppRunOptionsAssets, OnlyForAppsWithAssets) {
+    app_config plain{};
+    plain.title = "plain";
+    const char* argv[] = {"plain", "--assets", "dir"};
+    app_options o;
+    std::string error;
+    EXPECT_EQ(app_parse_options(3, argv, &plain, &o, &error), app_command::usage_error);
+    EXPECT_NE(error.find("unknown option '--assets'"), std::string::npos) << error;
+    EXPECT_EQ(app_usage(&plain).find("--assets"), std::string::npos);
 }
 
 // A simulated clock: each read advances it by 1 us (the spin makes progress), each sleep by the

@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "child_process.h"
+#include "media_file.h"
 #include "x_session.h"
 #include <marzipan/gfx.h>
 
 namespace {
 
 std::vector<std::string> example_names() {
-    std::vector<std::string> names = {"hello_shapes", "hello_mesh",  "hello_texture",
-                                      "hello_text",   "hello_blend", "hello_rotozoom"};
+    std::vector<std::string> names = {"hello_shapes", "hello_mesh", "hello_texture", "hello_app",
+                                      "hello_text", "hello_blend", "hello_rotozoom"};
 #ifdef HAVE_HELLO_VIDEO
     names.push_back("hello_video");
 #endif
@@ -145,7 +146,7 @@ TEST_P(ExampleCommandLine, AnswersAsDocumented) {
 const CommandCase kCommands[] = {
     {"help", {"--help"}, 0, "usage: ", false},
     {"short_help", {"-h"}, 0, "usage: ", false},
-    {"unknown_option", {"--fullscreen"}, 2, nullptr, true},
+    {"unknown_option", {"--bogus"}, 2, nullptr, true},
     {"stray_argument", {"out.png"}, 2, nullptr, true},
     {"png_without_file", {"--png"}, 2, nullptr, true},
     {"ticks_not_a_number", {"--png", "x.png", "--ticks", "1e3"}, 2, nullptr, true},
@@ -207,6 +208,34 @@ TEST_P(ExampleWindow, ShowsItsFramesAndClosesCleanly) {
     // it set up its framebuffer, and a close request to the old one would go nowhere.
     x_request_close(&x_, x_find_window(&x_, name, 5000));
     EXPECT_EQ(wait_child(&child_, 30000), 0) << read_file(child_.err_path);
+    std::filesystem::remove_all(dir);
+}
+
+// hello_app's recording: its frames at 1920x1080, 60 fps, with its music as AAC, the file
+// complete under its name and nothing else left.
+TEST(HelloApp, RecordsItsFramesWithItsMusic) {
+    const std::string dir = make_temp_dir();
+    const child_result r =
+        run_child({executable("hello_app"), "--video", "hello.mp4", "--seconds", "0.5"},
+                  environment(), dir, 120000);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const media_info info = probe_media(dir + "/hello.mp4");
+    ASSERT_TRUE(info.opened);
+    const media_stream* video = info.find("video");
+    const media_stream* audio = info.find("audio");
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr) << "no music in the recording";
+    EXPECT_EQ(video->width, 1920);
+    EXPECT_EQ(video->height, 1080);
+    EXPECT_EQ(video->frame_rate_num, 60);
+    EXPECT_EQ(video->frame_rate_den, 1);
+    EXPECT_EQ(decode_pictures(dir + "/hello.mp4").size(), 30u);
+    EXPECT_EQ(audio->codec, "aac");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"hello.mp4"});
     std::filesystem::remove_all(dir);
 }
 

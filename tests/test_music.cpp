@@ -54,7 +54,7 @@ struct ProbeRun {
 
 // Runs the probe for run_ms in `dir`, with the disk driver capturing into dir/capture.raw, or
 // with SDL's default device when `disk` is false.
-ProbeRun run_probe(const fs::path& dir, int run_ms, bool disk = true) {
+ProbeRun run_probe(const fs::path& dir, int run_ms, bool disk = true, int from_ms = -1) {
     const fs::path capture = dir / "capture.raw";
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -68,7 +68,11 @@ ProbeRun run_probe(const fs::path& dir, int run_ms, bool disk = true) {
             setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
         }
         const std::string ms = std::to_string(run_ms);
-        execl(MUSIC_PROBE, MUSIC_PROBE, ms.c_str(), static_cast<char*>(nullptr));
+        const std::string from = std::to_string(from_ms);
+        if (from_ms >= 0)
+            execl(MUSIC_PROBE, MUSIC_PROBE, ms.c_str(), from.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(MUSIC_PROBE, MUSIC_PROBE, ms.c_str(), static_cast<char*>(nullptr));
         _exit(121);
     }
     ProbeRun run;
@@ -142,6 +146,29 @@ INSTANTIATE_TEST_SUITE_P(
                     PlayableCase{"tag_list_entry_claiming_2_gb",
                                  "LIST" + le32(16) + "INFO" + "INAM" + le32(0x7FFFFFFF) + "abcd"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Started 50 ms in (--from in a window): the first sample heard is the music's 2205th, and the
+// loop still comes round to its start.
+TEST_F(Music, StartsWhereTheClockStartsAndLoopsFromTheFileStart) {
+    const std::vector<Frame> tune = test_tune(8820);  // 0.2 s
+    write_wav(dir / "assets" / "marzipan.wav", tune, 2, 44100, "");
+    const ProbeRun run = run_probe(dir, 1000, true, 50);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    size_t lead = 0;
+    while (lead < run.played.size() && run.played[lead].left == 0 && run.played[lead].right == 0)
+        lead++;
+    ASSERT_LT(lead, 44100u) << "the music never started";
+    const size_t heard = run.played.size() - lead;
+    ASSERT_GE(heard, 2 * tune.size());
+    for (size_t k = 0; k < heard; k++) {
+        const Frame& want = tune[(2205 + k) % tune.size()];
+        const Frame& got = run.played[lead + k];
+        ASSERT_TRUE(is_half_of(got.left, want.left) && is_half_of(got.right, want.right))
+            << "frame " << k << ": played " << got.left << "," << got.right << " for " << want.left
+            << "," << want.right;
+    }
+}
 
 struct BrokenCase {
     const char* name;

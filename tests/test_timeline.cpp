@@ -5,7 +5,6 @@
 
 #include "frame.h"
 #include "scroller.h"
-#include "steps.h"
 
 namespace {
 TEST(Timeline, StepsAreTheSinglePrecisionConstants) {
@@ -95,7 +94,7 @@ std::vector<step_record> frame_loop_steps(int count) {
 }
 
 // Any order of steps, repeated, skipped or going back, gives frame s + 1 of the frame loop.
-TEST(Timeline, StepperGivesTheFrameLoopsFrameAtAnyStep) {
+TEST(TimelineSeek, AnyOrderOfStepsGivesTheFrameLoopsFrames) {
     const std::vector<step_record> loop = frame_loop_steps(6000);
     const struct {
         const char* name;
@@ -108,12 +107,87 @@ TEST(Timeline, StepperGivesTheFrameLoopsFrameAtAnyStep) {
         {"back to an earlier step", {500, 499, 3000, 0, 7, 7, 5999}},
     };
     for (const auto& c : cases) {
-        scrlval = 0.0;
-        demo_stepper stepper;
+        demo_clock clock;
         for (uint64_t s : c.steps) {
-            const demo_frame_info info = demo_step_to(&stepper, s);
+            const demo_frame_info info = demo_seek(&clock, s);
             EXPECT_EQ((step_record{info, scrlval}), loop[s]) << c.name << ", step " << s;
         }
     }
+}
+
+// demo_seek against the plain sequence of advances: the positions, the screen and the scroll
+// position of every step up to past the third restart, reached step by step and by jumps.
+namespace seek {
+struct expected_step {
+    demo_frame_info info;
+    double scroll;
+    int32_t counter;
+};
+
+const std::vector<expected_step>& sequence() {
+    static const std::vector<expected_step> steps = [] {
+        std::vector<expected_step> s;
+        demo_timeline tl;
+        const double kept = scrlval;  // built on first use, between a seek and its checks
+        scrlval = 0;
+        for (int i = 0; i < 3 * 2800 + 3 * 2834; i++) {
+            const demo_frame_info info = demo_advance(&tl);
+            s.push_back({info, scrlval, tl.screen_counter});
+        }
+        scrlval = kept;
+        return s;
+    }();
+    return steps;
+}
+
+void expect_step(const demo_clock& c, const demo_frame_info& got, uint64_t step) {
+    const expected_step& want = sequence()[step];
+    EXPECT_EQ(got.mcake_x, want.info.mcake_x) << "step " << step;
+    EXPECT_EQ(got.cake_x, want.info.cake_x) << "step " << step;
+    EXPECT_EQ(got.monitor_x, want.info.monitor_x) << "step " << step;
+    EXPECT_EQ(got.shark_x, want.info.shark_x) << "step " << step;
+    EXPECT_EQ(got.screen, want.info.screen) << "step " << step;
+    EXPECT_EQ(scrlval, want.scroll) << "step " << step;
+    EXPECT_EQ(c.timeline.screen_counter, want.counter) << "step " << step;
+}
+}  // namespace seek
+
+TEST(TimelineSeek, StepByStepEqualsTheAdvances) {
+    demo_clock c;
+    for (uint64_t step = 0; step < seek::sequence().size(); step++) {
+        const demo_frame_info info = demo_seek(&c, step);
+        seek::expect_step(c, info, step);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(TimelineSeek, JumpsEqualTheAdvances) {
+    // Around each restart of the scenes (2800), of the scroller (2834) and of the screens (30),
+    // forwards by more than the step-by-step range, and backwards.
+    const uint64_t steps[] = {0,    1,    29,   30,   2798, 2799, 2800, 2801, 2832, 2833,
+                              2834, 5599, 5600, 5601, 8399, 8400, 9000, 5,    8401, 2799};
+    demo_clock fresh_each_time;
+    demo_clock one_clock;
+    for (uint64_t step : steps) {
+        fresh_each_time = demo_clock{};
+        seek::expect_step(fresh_each_time, demo_seek(&fresh_each_time, step), step);
+        seek::expect_step(one_clock, demo_seek(&one_clock, step), step);
+    }
+}
+
+TEST(TimelineSeek, FarStepsFollowTheCycles) {
+    // Step 60 * 4294967 (the 32-bit tick count's wrap, in 60ths of a second) as the cycles give
+    // it: the scenes repeat every 2800 steps after the first 2800, the screens every 30, the
+    // scroller every 2834.
+    const uint64_t far = 60ull * 4294967;
+    demo_clock c;
+    const demo_frame_info info = demo_seek(&c, far);
+    const uint64_t advances = far + 1;
+    const uint64_t scenes = 2800 + (advances - 2800) % 2800;
+    const seek::expected_step& same_scenes = seek::sequence()[scenes - 1];
+    EXPECT_EQ(info.mcake_x, same_scenes.info.mcake_x);
+    EXPECT_EQ(info.shark_x, same_scenes.info.shark_x);
+    EXPECT_EQ(c.timeline.screen_counter, static_cast<int32_t>(advances % 30));
+    EXPECT_EQ(scrlval, seek::sequence()[(advances - 1) % 2834].scroll);
 }
 }  // namespace

@@ -1,11 +1,5 @@
 #include "capture_assets.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 
@@ -52,40 +46,7 @@ const asset_file kAssetFiles[] = {
     {"coolepicfont.png", [] { return font != nullptr; }},
 };
 
-bool is_default_dir(const std::string& dir) {
-    std::error_code ec;
-    return dir == "assets" || fs::equivalent(dir, "assets", ec);
-}
 }  // namespace
-
-bool capture_load_assets(const std::string& dir, std::string* error) {
-    if (is_default_dir(dir)) {
-        demo_load_assets();
-        return true;
-    }
-    // Elsewhere the loaders run in a private directory whose "assets" entry links to `dir`.
-    std::error_code ec;
-    const fs::path target = fs::absolute(dir, ec);
-    std::string stage = (fs::temp_directory_path(ec) / "capture-assets-XXXXXX").string();
-    if (!mkdtemp(stage.data())) {
-        *error = "cannot prepare the asset directory: " + std::string(std::strerror(errno));
-        return false;
-    }
-    const std::string link = stage + "/assets";
-    const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool ok = here >= 0 && symlink(target.c_str(), link.c_str()) == 0 && chdir(stage.c_str()) == 0;
-    if (ok) {
-        demo_load_assets();
-        ok = fchdir(here) == 0;
-    } else {
-        *error = "cannot prepare the asset directory: " + std::string(std::strerror(errno));
-    }
-    if (here >= 0) close(here);
-    unlink(link.c_str());
-    rmdir(stage.c_str());
-    if (!ok && error->empty()) *error = "cannot return to the working directory";
-    return ok;
-}
 
 std::vector<std::string> capture_asset_problems(const std::string& dir) {
     std::vector<std::string> lines;

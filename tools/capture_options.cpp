@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cli_args.h"
+#include "cli_table.h"
+#include "record_audio.h"
 
 const char* const kCaptureUsage =
     "usage: capture [options]\n"
@@ -49,10 +51,11 @@ const char* const kCaptureUsage =
     "                    1920x1080, as the window shows it); also for --pipe\n"
     "\n"
     "Pipe:\n"
-    "  --pipe            every frame (after --scale) as packed RGB24 on standard output and\n"
-    "                    nothing else there, for example:\n"
-    "    capture --pipe --fps 60 | ffmpeg -f rawvideo -pix_fmt rgb24 -s 1920x1080 -r 60 -i - "
-    "out.mp4\n"
+    "  --pipe            every frame (after --scale) as packed RGB24 (3 bytes a pixel, rows\n"
+    "                    top to bottom) on standard output and nothing else there; players\n"
+    "                    want yuv420p, and the music is a second input, for example:\n"
+    "    capture --pipe --fps 60 | ffmpeg -f rawvideo -pix_fmt rgb24 -s 1920x1080 -r 60 -i - \\\n"
+    "        -i assets/marzipan.wav -pix_fmt yuv420p -shortest out.mp4\n"
     "\n"
     "  --threads N       draw with N threads, 1 to 16, each a band of rows (default 2; 1: one\n"
     "                    thread); the frames are the same with any N\n"
@@ -159,90 +162,127 @@ bool check_frame_choice(capture_options* o, std::string* error) {
 }
 }  // namespace
 
+namespace {
+enum row {
+    kFrames,
+    kSeconds,
+    kFps,
+    kStartTick,
+    kTickStep,
+    kAssets,
+    kOnly,
+    kEvery,
+    kOut,
+    kRaw,
+    kVideo,
+    kLossless,
+    kNoAudio,
+    kScale,
+    kPipe,
+    kThreads,
+    kRows
+};
+
+// The command line's table: every option once, its value's rules and, for the whole numbers
+// whose rules come later (--frames 0, --every 0), the widest range.
+const cli_option kTable[kRows] = {
+    {"--frames", "N", cli_kind::whole, 0, UINT32_MAX, nullptr, nullptr,
+     "whole number from 0 to 4294967295"},
+    {"--seconds", "S", cli_kind::decimal, 0, kMaxSeconds, nullptr, nullptr,
+     "number of seconds above 0"},
+    {"--fps", "F", cli_kind::whole, 1, 1000, nullptr, nullptr},
+    {"--start-tick", "T", cli_kind::whole, 0, UINT32_MAX, nullptr, nullptr},
+    {"--tick-step", "D", cli_kind::whole, 0, UINT32_MAX, nullptr, nullptr},
+    {"--assets", "DIR", cli_kind::text, 0, 0, nullptr, "directory name"},
+    {"--only", "K1,K2,...", cli_kind::text, 0, 0, nullptr, "list",
+     "comma-separated list of frame numbers"},
+    {"--every", "K", cli_kind::whole, 0, UINT32_MAX, nullptr, nullptr},
+    {"--out", "DIR", cli_kind::text, 0, 0, nullptr, "directory name"},
+    {"--raw", nullptr, cli_kind::flag, 0, 0, nullptr, nullptr},
+    {"--video", "FILE", cli_kind::text, 0, 0, nullptr, "file name"},
+    {"--lossless", nullptr, cli_kind::flag, 0, 0, nullptr, nullptr},
+    {"--no-audio", nullptr, cli_kind::flag, 0, 0, nullptr, nullptr},
+    {"--scale", "K", cli_kind::whole, 1, 6, nullptr, nullptr},
+    {"--pipe", nullptr, cli_kind::flag, 0, 0, nullptr, nullptr},
+    {"--threads", "N", cli_kind::whole, 1, 16, nullptr, nullptr},
+};
+
+// The table's own messages name the option first ("--fps: ..."); the tool's say "option".
+bool table_error(std::string* error) {
+    if (error->rfind("--", 0) == 0) *error = "option " + *error;
+    return false;
+}
+}  // namespace
+
 bool parse_capture_options(int argc, const char* const* argv, capture_options* o,
                            std::string* error) {
     *o = capture_options{};
-    given_options g;
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (cli_is_help(argv[i])) {
+    cli_value v[kRows];
+    switch (cli_parse(argc, argv, kTable, kRows, v, nullptr, 0, error)) {
+        case cli_result::help:
             o->help = true;
             return true;
-        }
-        if (arg == "--raw") {
-            o->raw = true;
-            g.files_option = argv[i];
-            continue;
-        }
-        if (arg == "--pipe") {
-            o->mode = capture_mode::pipe;
-            g.pipe = true;
-            continue;
-        }
-        if (arg == "--lossless" || arg == "--no-audio") {
-            (arg == "--lossless" ? o->lossless : o->audio) = arg == "--lossless";
-            continue;
-        }
-        const bool takes_value =
-            arg == "--frames" || arg == "--start-tick" || arg == "--tick-step" || arg == "--only" ||
-            arg == "--every" || arg == "--out" || arg == "--seconds" || arg == "--fps" ||
-            arg == "--video" || arg == "--scale" || arg == "--assets" || arg == "--threads";
-        if (!takes_value) return fail(error, "unknown option '" + arg + "'");
-        if (i + 1 >= argc) return fail(error, "option " + arg + " needs a value");
-        const char* value = argv[++i];
-        const std::string bad_number = "option " + arg + ": '" + value + "' is not a ";
-        if (arg == "--out" || arg == "--only" || arg == "--every") g.files_option = argv[i - 1];
-        if (arg == "--out") {
-            if (!*value) return fail(error, "option --out: empty directory name");
-            o->out_dir = value;
-        } else if (arg == "--assets") {
-            if (!*value) return fail(error, "option --assets: empty directory name");
-            o->assets = value;
-            o->assets_given = true;
-        } else if (arg == "--video") {
-            if (!*value) return fail(error, "option --video: empty file name");
-            o->video = value;
-            o->mode = capture_mode::video;
-        } else if (arg == "--only") {
-            o->only.clear();
-            if (!parse_frame_list(value, &o->only))
-                return fail(error, bad_number + "comma-separated list of frame numbers");
-        } else if (arg == "--seconds") {
-            if (!cli_parse_decimal(value, 0, kMaxSeconds, &g.seconds_value) || g.seconds_value <= 0)
-                return fail(error, bad_number + "number of seconds above 0");
-            g.seconds = true;
-        } else if (arg == "--fps") {
-            if (!parse_number(value, 1, &o->fps) || o->fps > 1000)
-                return fail(error, bad_number + "whole number from 1 to 1000");
-            g.fps = true;
-        } else if (arg == "--threads") {
-            if (!parse_number(value, 1, &o->threads) || o->threads > 16)
-                return fail(error, bad_number + "whole number from 1 to 16");
-        } else if (arg == "--scale") {
-            uint32_t k;
-            if (!parse_number(value, 1, &k) || k > 6)
-                return fail(error, bad_number + "whole number from 1 to 6");
-            o->scale = static_cast<int>(k);
-            g.scale = true;
-        } else {
-            uint32_t n;
-            if (!parse_number(value, 0, &n))
-                return fail(error, bad_number + "whole number from 0 to 4294967295");
-            if (arg == "--frames") {
-                if (n == 0) return fail(error, "option --frames: must be at least 1");
-                o->frames = n;
-                g.frames = true;
-            } else if (arg == "--every") {
-                if (n == 0) return fail(error, "option --every: must be at least 1");
-                o->every = n;
-            } else if (arg == "--start-tick") {
-                o->start_tick = n;
-            } else {
-                o->tick_step = n;
-                g.tick_step = true;
-            }
-        }
+        case cli_result::error:
+            return table_error(error);
+        case cli_result::ok:
+            break;
     }
+    given_options g;
+    int files_at = 0;  // the last of --only, --every, --out, --raw names the files' options
+    for (int r : {kOnly, kEvery, kOut, kRaw})
+        if (v[r].given && v[r].at > files_at) {
+            files_at = v[r].at;
+            g.files_option = kTable[r].name;
+        }
+    if (v[kFrames].given) {
+        if (v[kFrames].whole == 0) return fail(error, "option --frames: must be at least 1");
+        o->frames = static_cast<uint32_t>(v[kFrames].whole);
+        g.frames = true;
+    }
+    if (v[kSeconds].given) {
+        if (v[kSeconds].decimal <= 0)
+            return fail(error, std::string("option --seconds: '") + argv[v[kSeconds].at + 1] +
+                                   "' is not a number of seconds above 0");
+        g.seconds = true;
+        g.seconds_value = v[kSeconds].decimal;
+    }
+    if (v[kFps].given) {
+        o->fps = static_cast<uint32_t>(v[kFps].whole);
+        g.fps = true;
+    }
+    if (v[kStartTick].given) o->start_tick = static_cast<uint32_t>(v[kStartTick].whole);
+    if (v[kTickStep].given) {
+        o->tick_step = static_cast<uint32_t>(v[kTickStep].whole);
+        g.tick_step = true;
+    }
+    if (v[kAssets].given) {
+        o->assets = v[kAssets].text;
+        o->assets_given = true;
+    }
+    if (v[kOnly].given && !parse_frame_list(v[kOnly].text, &o->only))
+        return fail(error, std::string("option --only: '") + v[kOnly].text +
+                               "' is not a comma-separated list of frame numbers");
+    if (v[kEvery].given) {
+        if (v[kEvery].whole == 0) return fail(error, "option --every: must be at least 1");
+        o->every = static_cast<uint32_t>(v[kEvery].whole);
+    }
+    if (v[kOut].given) o->out_dir = v[kOut].text;
+    o->raw = v[kRaw].given;
+    if (v[kVideo].given) {
+        o->video = v[kVideo].text;
+        o->mode = capture_mode::video;
+    }
+    if (v[kPipe].given) {
+        if (o->mode != capture_mode::video) o->mode = capture_mode::pipe;
+        g.pipe = true;
+    }
+    o->lossless = v[kLossless].given;
+    o->audio = !v[kNoAudio].given;
+    if (v[kScale].given) {
+        o->scale = static_cast<int>(v[kScale].whole);
+        g.scale = true;
+    }
+    if (v[kThreads].given) o->threads = static_cast<uint32_t>(v[kThreads].whole);
     if (!check_modes(g, o, error)) return false;
     return o->mode != capture_mode::files || check_frame_choice(o, error);
 }
@@ -262,8 +302,5 @@ uint32_t capture_tick(const capture_options& o, uint32_t k) {
 }
 
 uint32_t capture_loop_frames(uint32_t fps, uint64_t music_frames, uint32_t sample_rate) {
-    if (music_frames == 0 || sample_rate == 0) return kCaptureDefaultSeconds * fps;
-    // music_frames < 2^32 (a RIFF size) and fps <= 1000 keep the product within 64 bits.
-    const uint64_t frames = (music_frames * fps + sample_rate / 2) / sample_rate;
-    return static_cast<uint32_t>(std::clamp<uint64_t>(frames, 1, UINT32_MAX));
+    return music_loop_frames(fps, music_frames, sample_rate, kCaptureDefaultSeconds);
 }

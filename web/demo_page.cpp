@@ -6,7 +6,6 @@
 #include "demo_pack.h"
 #include "frame.h"
 #include "scenes.h"
-#include "steps.h"
 #include <marzipan/app.h>
 #include <marzipan/app_web.h>
 
@@ -42,17 +41,17 @@ bool load_pack(void*) {
 }
 
 void draw(uint32_t* frame, const app_frame* f, void* user) {
-    const demo_frame_info info = demo_step_to(static_cast<demo_stepper*>(user), f->step);
+    const demo_frame_info info = demo_seek(static_cast<demo_clock*>(user), f->step);
     demo_draw(frame, info, f->ticks, nullptr);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    static demo_stepper stepper;
+    static demo_clock clock;
     app_config config = {};
     config.title = "Voyage Into The Marzipan Lantern Continuum";
     config.draw = draw;
-    config.user = &stepper;
+    config.user = &clock;
     config.music = "marzipan.wav";
     config.init = load_pack;
     return app_run(argc, argv, &config);

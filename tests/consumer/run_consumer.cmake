@@ -54,6 +54,11 @@ if(MODE STREQUAL "install")
   file(GLOB_RECURSE library ${PREFIX}/*/libmarzipan_engine.a)
   file(GLOB_RECURSE config ${PREFIX}/*/cmake/marzipan/marzipan-config-version.cmake)
   file(GLOB_RECURSE pc ${PREFIX}/*/pkgconfig/marzipan-engine.pc)
+  file(GLOB_RECURSE app_library ${PREFIX}/*/libmarzipan_app.a)
+  file(GLOB_RECURSE app_pc ${PREFIX}/*/pkgconfig/marzipan-app.pc)
+  if(NOT app_library OR NOT app_pc)
+    message(FATAL_ERROR "the app library or marzipan-app.pc missing under ${PREFIX}")
+  endif()
   if(NOT library OR NOT config OR NOT pc)
     message(FATAL_ERROR "library, CMake package or pkg-config file missing under ${PREFIX}")
   endif()
@@ -85,6 +90,12 @@ if(MODE STREQUAL "pkgconfig")
   run(${CXX} -std=c++20 -O2 ${cflags} -I${STB_DIR} ${consumer_dir}/consumer.cpp
       ${consumer_dir}/consumer_stb.cpp -o ${WORK_DIR}/demo ${libs})
   set(consumer ${WORK_DIR}/demo)
+  # The app layer, the same way.
+  run(pkg-config --cflags --libs marzipan-app)
+  separate_arguments(app_flags UNIX_COMMAND "${run_output}")
+  run(${CXX} -std=c++20 -O2 -Wall -Wextra -Werror ${consumer_dir}/consumer_app.cpp
+      -o ${WORK_DIR}/consumer_app ${app_flags})
+  set(consumer_app ${WORK_DIR}/consumer_app)
 
   # The first program of docs/engine.md, built the way the page says, draws the lantern.
   file(READ ${SOURCE_DIR}/docs/engine.md page)
@@ -127,6 +138,56 @@ else()
   run(${CMAKE_COMMAND} ${args})
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
   set(consumer ${WORK_DIR}/build/demo)
+  if(MODE STREQUAL "package")
+    set(consumer_app ${WORK_DIR}/build/consumer_app)
+  endif()
+endif()
+
+# The user's app through app_run, where it was built: one frame with --png --at, an MP4's facts,
+# and a lossless recording at 30 fps whose pictures are the draw function's frames for ticks
+# floor(1000 k / 30) and step 2k (computed here, not by the app layer).
+if(consumer_app)
+  set(ENV{CONSUMER_MUSIC} ${MAIN_BUILD_DIR}/assets/marzipan.wav)
+  run(${consumer_app} --png ${WORK_DIR}/at.png --at 1.25)
+  run(${consumer_app} --draw-raw ${WORK_DIR}/at_expected.rgb 1250 75)
+  run(ffmpeg -nostdin -v error -y -i ${WORK_DIR}/at.png -f rawvideo -pix_fmt rgb24
+      ${WORK_DIR}/at.rgb)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/at.rgb
+                          ${WORK_DIR}/at_expected.rgb RESULT_VARIABLE different)
+  if(different)
+    message(FATAL_ERROR "--png --at 1.25 is not the frame for ticks 1250, step 75")
+  endif()
+
+  run(${consumer_app} --video ${WORK_DIR}/app.mp4 --frames 30)
+  run(ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate,nb_frames
+      -of csv=p=0 ${WORK_DIR}/app.mp4)
+  string(STRIP "${run_output}" facts)
+  string(REPLACE "\n" ";" facts "${facts}")
+  list(SORT facts)
+  # The music as AAC (its packet count varies), the picture as 30 frames of 1920x1080 at 60/1.
+  if(NOT facts MATCHES "^aac,audio,0/0,[0-9]+;h264,video,1920,1080,60/1,30$")
+    message(FATAL_ERROR "app.mp4: streams ${facts}")
+  endif()
+
+  run(${consumer_app} --video ${WORK_DIR}/app.mkv --lossless --scale 1 --fps 30 --frames 5
+      --no-audio)
+  file(MAKE_DIRECTORY ${WORK_DIR}/pictures)
+  run(ffmpeg -nostdin -v error -y -i ${WORK_DIR}/app.mkv -f image2 -c:v rawvideo -pix_fmt rgb24
+      -start_number 0 ${WORK_DIR}/pictures/%d.rgb)
+  foreach(k RANGE 4)
+    math(EXPR ticks "1000 * ${k} / 30")
+    math(EXPR step "2 * ${k}")
+    run(${consumer_app} --draw-raw ${WORK_DIR}/pictures/${k}_expected.rgb ${ticks} ${step})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/pictures/${k}.rgb
+                            ${WORK_DIR}/pictures/${k}_expected.rgb RESULT_VARIABLE different)
+    if(different)
+      message(FATAL_ERROR "picture ${k} of app.mkv is not the frame for ticks ${ticks}, step ${step}")
+    endif()
+  endforeach()
+  if(EXISTS ${WORK_DIR}/pictures/5.rgb)
+    message(FATAL_ERROR "app.mkv has more than 5 pictures")
+  endif()
+  message(STATUS "${MODE}: the app layer's --png, --video and lossless recording")
 endif()
 
 run(${consumer} ${WORK_DIR}/consumer)

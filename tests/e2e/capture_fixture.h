@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "frame.h"
 #include "support/wav_fixture.h"
+#include <marzipan/app_clock.h>
 
 namespace capture_test {
 namespace fs = std::filesystem;
@@ -32,13 +33,18 @@ inline void load_build_assets() {
     loaded = true;
 }
 
-// Frames 1..count of a run with ticks start + floor((k - 1) * 1000 / fps), as 640x360 pixels.
+// Frames 1..count of a run at fps frames per second from `start` milliseconds, in step with the
+// clock: frame k has ticks start + floor((k - 1) * 1000 / fps) and the timeline step of that
+// moment, floor(60 t). As 640x360 pixels.
 inline std::vector<std::vector<uint32_t>> demo_frames(uint32_t count, uint32_t fps,
                                                       uint32_t start) {
     std::vector<std::vector<uint32_t>> frames;
-    demo_timeline timeline;
+    demo_clock clock;
+    demo_track_zbuffer();
     for (uint32_t k = 1; k <= count; k++) {
-        demo_frame(pixels, &timeline, start + static_cast<uint32_t>(uint64_t{k - 1} * 1000 / fps));
+        const app_moment m = app_moment_of_frame(start, k - 1, fps);
+        EXPECT_EQ(m.ticks, start + static_cast<uint32_t>(uint64_t{k - 1} * 1000 / fps));
+        demo_draw(pixels, demo_seek(&clock, m.step), m.ticks, nullptr);
         frames.emplace_back(pixels, pixels + GFX_FRAME_PIXELS);
     }
     return frames;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <functional>
 
-#include "capture_audio.h"
 #include "capture_fixture.h"
 #include "media_file.h"
+#include "record_audio.h"
 
 namespace {
 using namespace capture_test;

@@ -57,7 +57,7 @@ const OptionCase kCases[] = {
     {"EveryEqualsFrames", {"--every", "4", "--frames", "4"}, nullptr, {4}},
     {"OrderFree", {"--raw", "--out", "x", "--only", "1", "--frames", "2"}, nullptr, {1}},
     {"UnknownOption", {"--fast"}, "unknown option '--fast'", {}},
-    {"Positional", {"frames"}, "unknown option 'frames'", {}},
+    {"Positional", {"frames"}, "unexpected argument 'frames'", {}},
     {"MissingValue", {"--frames"}, "--frames needs a value", {}},
     {"MissingOut", {"--out"}, "--out needs a value", {}},
     {"EmptyOut", {"--out", ""}, "empty directory", {}},

@@ -209,21 +209,33 @@ struct SignalCase {
 
 class StoppedRecording : public CaptureVideo, public testing::WithParamInterface<SignalCase> {};
 
-// Stopped while it writes, the recording removes its temporary file and leaves nothing under
-// the file's name.
+// The file a recording writes, while it is being written: an unnamed file in the directory
+// (the link /proc/PID/fd/N reads "DIR/#INODE (deleted)"), or the empty string.
+std::string unnamed_file_in(pid_t pid, const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind(dir + "/", 0) == 0 && target.ends_with(" (deleted)")) return target;
+    }
+    return "";
+}
+
+// Stopped while it writes, even by SIGKILL, the recording leaves nothing: the file it writes
+// has no name in the directory until it is complete.
 TEST_P(StoppedRecording, LeavesNoFile) {
     child_process c = start_child(
         {CAPTURE_BINARY, "--video", "long.mp4", "--seconds", "600", "--assets", build_assets()}, {},
         dir_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    // The temporary file appears before the first frame is drawn; give the encoder a moment.
-    while (files().empty() && std::chrono::steady_clock::now() < deadline)
+    const std::string real_dir = std::filesystem::canonical(dir_).string();
+    while (unnamed_file_in(c.pid, real_dir).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(files().empty()) << "no temporary file appeared";
-    EXPECT_EQ(files().size(), 1u);
-    EXPECT_NE(files()[0], "long.mp4");
+    ASSERT_FALSE(unnamed_file_in(c.pid, real_dir).empty()) << "the recording opened no file";
+    // Give the encoder a moment: frames are written, and still nothing has a name.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(child_running(c));
+    EXPECT_EQ(files(), std::vector<std::string>{});
     kill(c.pid, GetParam().signal);
     const int status = wait_child(&c, 30000);
     const std::string err = read_file(c.err_path);
@@ -235,7 +247,8 @@ TEST_P(StoppedRecording, LeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedRecording,
                          testing::Values(SignalCase{"Interrupt", SIGINT, 130},
-                                         SignalCase{"Terminate", SIGTERM, 143}),
+                                         SignalCase{"Terminate", SIGTERM, 143},
+                                         SignalCase{"Kill", SIGKILL, 128 + SIGKILL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {

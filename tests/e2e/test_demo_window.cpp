@@ -56,14 +56,17 @@ class DemoWindow : public testing::Test {
         wait_for_picture();
         return x_find_window(&x_, kTitle, 1000);
     }
-    // Starts the demo in `cwd` (default: a directory without assets) with `args` and `env`
-    // added, and waits for its window.
+    // Starts the demo in `cwd` (default: a directory without assets, given as its --assets)
+    // with `args` and `env` added, and waits for its window.
     unsigned long start_demo(const std::string& cwd = "", const std::vector<std::string>& args = {},
                              const std::vector<std::string>& extra_env = {}) {
         std::vector<std::string> env = demo_environment();
         env.push_back("DISPLAY=" + x_.display);
         env.insert(env.end(), extra_env.begin(), extra_env.end());
         std::vector<std::string> argv = {DEMO_BINARY};
+        // Started from elsewhere the demo finds the build's assets beside it: the directory
+        // without assets is named.
+        if (cwd.empty()) argv.insert(argv.end(), {"--assets", empty_dir_});
         argv.insert(argv.end(), args.begin(), args.end());
         demo_ = start_child(argv, env, cwd.empty() ? empty_dir_ : cwd);
         return x_find_window(&x_, kTitle, 20000);

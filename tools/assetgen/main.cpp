@@ -4,9 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "assets.h"
 #include "cli_args.h"
+#include "cli_table.h"
 #include "models.h"
 
 namespace {
@@ -32,21 +34,20 @@ bool write_model(const std::string& path, const Model& model, const char* what) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* out = nullptr;
-    for (int i = 1; i < argc; i++) {
-        if (cli_is_help(argv[i])) {
+    // A directory name that starts with '-' is a mistyped option far more often than a wish:
+    // the table refuses it rather than filling it with 13 MB of assets.
+    std::vector<const char*> dirs;
+    std::string error;
+    switch (cli_parse(argc, argv, nullptr, 0, nullptr, &dirs, 1, &error)) {
+        case cli_result::help:
             std::fputs(kUsage, stdout);
             return 0;
-        }
-        // A directory name that starts with '-' is a mistyped option far more often than a
-        // wish; it is refused rather than filled with 13 MB of assets.
-        if (argv[i][0] == '-')
-            return cli_usage_error("assetgen", std::string("unknown option '") + argv[i] + "'");
-        if (out)
-            return cli_usage_error("assetgen",
-                                   std::string("unexpected argument '") + argv[i] + "'");
-        out = argv[i];
+        case cli_result::error:
+            return cli_usage_error("assetgen", error);
+        case cli_result::ok:
+            break;
     }
+    const char* out = dirs.empty() ? nullptr : dirs[0];
     if (!out) return cli_usage_error("assetgen", "no OUTPUT_DIR given");
     if (!*out) return cli_usage_error("assetgen", "OUTPUT_DIR is empty");
     std::error_code ignored;  // a directory that cannot be made shows up as a failed write

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_args.h"
+#include "cli_table.h"
 #include "demo_pack.h"
 #include "frame.h"
 #include "frame_files.h"
@@ -31,12 +32,19 @@ const char* first_empty_record(const pack_slots& slots) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 2 && cli_is_help(argv[1])) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    std::vector<const char*> outputs;
+    std::string error;
+    switch (cli_parse(argc, argv, nullptr, 0, nullptr, &outputs, 1, &error)) {
+        case cli_result::help:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case cli_result::error:
+            return cli_usage_error("bake", error);
+        case cli_result::ok:
+            break;
     }
-    if (argc != 2) return cli_usage_error("bake", "expected one argument, the output file");
-    if (argv[1][0] == '-') return cli_usage_error("bake", std::string("unknown option ") + argv[1]);
+    if (outputs.empty()) return cli_usage_error("bake", "expected one argument, the output file");
+    const char* output = outputs[0];
 
     demo_load_assets();
     std::fflush(stdout);
@@ -50,8 +58,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bake: the loaded records cannot be stored in a pack\n");
         return 1;
     }
-    if (!write_file(argv[1], pack)) {
-        std::fprintf(stderr, "bake: cannot write '%s': %s\n", argv[1], std::strerror(errno));
+    if (!write_file(output, pack)) {
+        std::fprintf(stderr, "bake: cannot write '%s': %s\n", output, std::strerror(errno));
         return 1;
     }
     return 0;

@@ -37,9 +37,30 @@ struct app_config {
     // those of one thread.
     bool banded;
     app_clock_kind clock;  // the window's clock; recordings and --png are always in step
+
+    // Optional, all zero by default:
+    const char* name;    // the program's name in messages and --help (null: the title)
+    const char* about;   // one line for --help: what the app shows
+    int windowed_scale;  // the window's default size, 640K x 360K (0: K = 3)
+    // Optional: once per frame before draw, outside any band (a banded app advances its state
+    // here, where draw only reads it).
+    void (*prepare)(const app_frame* f, void* user);
+    // The default directory of the app's asset files, relative to the working directory, then
+    // to the program's directory and its parent (null: the app has none, and no --assets). A
+    // relative `music` is found in it. app_assets_dir() tells init where it is.
+    const char* assets;
+    uint32_t png_ms;      // --png's moment when --at is not given, in milliseconds
+    uint32_t png_max_ms;  // --png's latest moment (0: one hour)
+    // --png draws the frames of a 60 Hz clock from 0 (ticks 0, 16, 32, ...) before the one asked
+    // for: for apps whose draw keeps state from frame to frame, such as a video player.
+    bool png_replay;
 };
 
 // Runs the app as its command line asks and returns the process's exit status: 0; 1 when init
 // fails or an output cannot be written; 2 for a bad command line (one line on stderr, before any
 // work); 255 when a window is asked for and no display can be opened.
 int app_run(int argc, char** argv, const app_config* config);
+
+// The asset directory app_run found (--assets, or the default looked up), for init and draw;
+// null before app_run has found it or for an app without assets.
+const char* app_assets_dir();

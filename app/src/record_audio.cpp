@@ -1,4 +1,4 @@
-#include "capture_audio.h"
+#include "record_audio.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -60,4 +60,12 @@ bool music_mix(music_reader* r, uint64_t first, size_t count, int16_t* out) {
 void music_close(music_reader* r) {
     if (r->file) std::fclose(r->file);
     r->file = nullptr;
+}
+
+uint32_t music_loop_frames(uint32_t fps, uint64_t music_frames, uint32_t sample_rate,
+                           uint32_t fallback_seconds) {
+    if (music_frames == 0 || sample_rate == 0) return fallback_seconds * fps;
+    // music_frames < 2^32 (a RIFF size) and fps <= 1000 keep the product within 64 bits.
+    const uint64_t frames = (music_frames * fps + sample_rate / 2) / sample_rate;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(frames, 1, UINT32_MAX));
 }

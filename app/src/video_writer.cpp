@@ -28,6 +28,7 @@ struct video_writer {
     int64_t samples = 0;  // sound frames sent
     int sound_chunk = 0;  // samples per audio frame
     music_reader* music = nullptr;
+    uint64_t music_from = 0;
     std::vector<int16_t> mix;
 };
 
@@ -144,13 +145,14 @@ bool open_audio(video_writer* w, const video_settings& s, std::string* error) {
         return fail(error, "sound", r);
     if (const int r = av_frame_get_buffer(w->sound, 0); r < 0) return fail(error, "sound", r);
     w->music = s.music;
+    w->music_from = s.music_from;
     return true;
 }
 
 // Encodes the next `count` (at most one chunk) sound frames of the mix.
 bool add_sound(video_writer* w, int count, std::string* error) {
-    if (!music_mix(w->music, static_cast<uint64_t>(w->samples), static_cast<size_t>(count),
-                   w->mix.data()))
+    if (!music_mix(w->music, w->music_from + static_cast<uint64_t>(w->samples),
+                   static_cast<size_t>(count), w->mix.data()))
         return fail(error, "the music file can no longer be read", 0);
     if (const int r = av_frame_make_writable(w->sound); r < 0) return fail(error, "sound", r);
     AVFrame* f = w->sound;

@@ -43,6 +43,7 @@ struct checked_wav {
     int64_t data_offset;  // in the file
     int64_t size;         // of the stream: header and samples
     int64_t at;           // read position in the stream
+    int64_t rotation;     // the samples' first byte in the stream is this one of the file's
 };
 
 checked_wav* state_of(SDL_RWops* rw) {
@@ -71,11 +72,18 @@ size_t checked_read(SDL_RWops* rw, void* out, size_t size, size_t count) {
         done = std::min<int64_t>(want, WAV_PLAIN_HEADER_BYTES - w->at);
         std::memcpy(to, w->header + w->at, static_cast<size_t>(done));
     }
-    if (done < want) {
-        const int64_t in_file = w->data_offset + (w->at + done - WAV_PLAIN_HEADER_BYTES);
-        if (SDL_RWseek(w->file, in_file, RW_SEEK_SET) == in_file)
-            done += static_cast<int64_t>(
-                SDL_RWread(w->file, to + done, 1, static_cast<size_t>(want - done)));
+    // The samples, turned round to begin `rotation` bytes in: looped, they are the same sound
+    // as the file looped from its start, heard from that point on.
+    const int64_t samples = w->size - static_cast<int64_t>(WAV_PLAIN_HEADER_BYTES);
+    while (done < want) {
+        const int64_t at = (w->at + done - WAV_PLAIN_HEADER_BYTES + w->rotation) % samples;
+        const int64_t piece = std::min(want - done, samples - at);
+        const int64_t in_file = w->data_offset + at;
+        if (SDL_RWseek(w->file, in_file, RW_SEEK_SET) != in_file) break;
+        const auto got =
+            static_cast<int64_t>(SDL_RWread(w->file, to + done, 1, static_cast<size_t>(piece)));
+        done += got;
+        if (got < piece) break;
     }
     w->at += done;
     return size == 0 ? 0 : static_cast<size_t>(done) / size;
@@ -93,8 +101,8 @@ int checked_close(SDL_RWops* rw) {
     return closed;
 }
 
-// Null when the file cannot be opened.
-SDL_RWops* open_checked_wav(const char* path, const wav_info& info) {
+// Null when the file cannot be opened. The samples start `from_ms` milliseconds in.
+SDL_RWops* open_checked_wav(const char* path, const wav_info& info, uint64_t from_ms) {
     SDL_RWops* file = SDL_RWFromFile(path, "rb");
     SDL_RWops* rw = file ? SDL_AllocRW() : nullptr;
     if (!rw) {
@@ -105,7 +113,12 @@ SDL_RWops* open_checked_wav(const char* path, const wav_info& info) {
                                      {},
                                      static_cast<int64_t>(info.data_offset),
                                      static_cast<int64_t>(WAV_PLAIN_HEADER_BYTES + info.data_bytes),
+                                     0,
                                      0};
+    const uint64_t frames = info.block_align ? info.data_bytes / info.block_align : 0;
+    if (frames)
+        w->rotation =
+            static_cast<int64_t>(from_ms * info.sample_rate / 1000 % frames * info.block_align);
     wav_plain_header(info, w->header);
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->size = checked_size;
@@ -118,18 +131,17 @@ SDL_RWops* open_checked_wav(const char* path, const wav_info& info) {
 }
 }  // namespace
 
-// The demo's SDL_Init covers video only; the audio subsystem is brought up here. No SDL result
-// is tested: without a device or a file each later call fails quietly and the demo runs on in
+// The window's SDL_Init covers video only; the audio subsystem is brought up here. No SDL result
+// is tested: without a device or a file each later call fails quietly and the app runs on in
 // silence. A file whose header is nonsense never reaches SDL_mixer (its WAV loader trusts the
-// header): one line says so and the demo runs on without music. A usable file reaches it only
+// header): one line says so and the app runs on without music. A usable file reaches it only
 // as its checked format and samples. The music is never stopped or freed.
-void audioinit() {
-    constexpr const char* kMusicFile = "assets/marzipan.wav";
+void app_music_start(const char* path, uint64_t from_ms) {
     wav_info info;
     std::string reason;
-    const wav_status music = wav_read_info(kMusicFile, &info, &reason);
+    const wav_status music = wav_read_info(path, &info, &reason);
     if (music == wav_status::invalid)
-        std::fprintf(stderr, "%s: %s; running without music\n", kMusicFile, reason.c_str());
+        std::fprintf(stderr, "%s: %s; running without music\n", path, reason.c_str());
     quieten_alsa();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     // No changes allowed: SDL converts to whatever the device needs, so the mix itself always
@@ -138,8 +150,12 @@ void audioinit() {
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
     // A WAV opened as music is streamed from disk in small pieces, never decoded whole.
     if (music != wav_status::ok) return;
-    SDL_RWops* checked = open_checked_wav(kMusicFile, info);
+    SDL_RWops* checked = open_checked_wav(path, info, from_ms);
     if (!checked) return;
     static Mix_Music* track = Mix_LoadMUS_RW(checked, 1);  // lives for the whole run
     Mix_PlayMusic(track, -1);  // -1: loop without end; the mixing runs on SDL's audio thread
+}
+
+void audioinit() {
+    app_music_start("assets/marzipan.wav", 0);
 }

@@ -47,3 +47,8 @@ bool music_open(const std::string& path, const wav_info& info, music_reader* rea
 // (2 * count values, left first). False when the file cannot be read any more.
 bool music_mix(music_reader* reader, uint64_t first, size_t count, int16_t* out);
 void music_close(music_reader* reader);
+
+// Frames in one loop of music_frames samples at sample_rate Hz, at fps frames per second,
+// rounded to the nearest frame (at least 1); without music (music_frames 0) `fallback_seconds`.
+uint32_t music_loop_frames(uint32_t fps, uint64_t music_frames, uint32_t sample_rate,
+                           uint32_t fallback_seconds);

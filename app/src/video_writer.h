@@ -1,4 +1,4 @@
-// Encodes the demo's frames and its music into one video file through FFmpeg's libraries.
+// Encodes an app's frames and its music into one video file through FFmpeg's libraries.
 //
 // - MP4 or Matroska: H.264 (libx264, yuv420p, BT.709 limited range) and AAC at 192 kbit/s.
 // - Lossless (Matroska only): FFV1 with bgr0 pictures, whose decoded frames equal the drawn
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "capture_audio.h"
+#include "record_audio.h"
 
 // x264's speed against size. The plasma's dot grid changes in every frame and costs most of
 // the bits; its changes are smooth, so a fixed run of five B-frames and macroblock-tree rate
@@ -32,6 +32,7 @@ struct video_settings {
     int scale = 3;          // each frame enlarged to 640*scale x 360*scale
     uint32_t fps = 60;
     music_reader* music = nullptr;  // the sound; null: no audio track
+    uint64_t music_from = 0;        // the sample frame of the music that the first frame meets
 };
 
 struct video_writer;

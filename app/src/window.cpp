@@ -1,0 +1,141 @@
+#include "window.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "display_check.h"
+#include "music.h"
+#include "pacer.h"
+
+namespace {
+// SDL set-up failures end the program with -1, as the process sees it.
+constexpr int kWindowFailure = 255;
+
+// F11, or Enter with Alt held; a held key's repeats do not toggle again.
+bool is_fullscreen_toggle(const SDL_KeyboardEvent& key) {
+    if (key.repeat) return false;
+    const SDL_Keycode sym = key.keysym.sym;
+    return sym == SDLK_F11 ||
+           ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
+}
+
+// Desktop fullscreen keeps the display's mode; the renderer's logical size and integer scale
+// then centre the picture at the largest whole factor, with black around it. Leaving it, the
+// window gets its windowed size back explicitly: a window manager restores only the geometry it
+// saw before fullscreen, which a window started fullscreen never had.
+void toggle_fullscreen(SDL_Window* window, int windowed_width, int windowed_height) {
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, windowed_width, windowed_height);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+// Test hook: with MARZIPAN_DEMO_FRAME_COUNT set, the program prints "frames: N" on standard
+// error at exit, N being the frames drawn, so that tests can check the pacing from outside.
+void report_frame_count(uint64_t frames) {
+    if (std::getenv("MARZIPAN_DEMO_FRAME_COUNT"))
+        std::fprintf(stderr, "frames: %llu\n", static_cast<unsigned long long>(frames));
+}
+
+// Shows one finished frame: the first 640 x 360 pixels uploaded into the streaming texture,
+// copied onto the whole logical area and presented.
+void window_present(SDL_Renderer* renderer, SDL_Texture* texture, const uint32_t* frame) {
+    SDL_RenderClear(renderer);
+    SDL_UpdateTexture(texture, nullptr, frame, GFX_WIDTH * 4);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+// The moment of the next frame: per frame, the frames drawn and SDL's tick count; in step, the
+// time since the first frame (from --from on).
+struct window_clock {
+    bool in_step;
+    uint64_t from_us;
+    uint64_t first = 0;  // performance counter at the first frame
+    app_moment next(uint64_t index) {
+        if (!in_step) return {SDL_GetTicks(), index};
+        const uint64_t now = SDL_GetPerformanceCounter();
+        if (index == 0) first = now;
+        const uint64_t ticks = now - first, rate = SDL_GetPerformanceFrequency();
+        const uint64_t us = ticks / rate * 1000000 + ticks % rate * 1000000 / rate;
+        return app_moment_of_microseconds(from_us + us);
+    }
+};
+}  // namespace
+
+int window_run(app_session* s) {
+    const app_options& o = s->options;
+    SDL_SetMainReady();  // app_run stands in for SDL's entry glue
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::printf("error initializing SDL: %s\n", SDL_GetError());
+        return kWindowFailure;
+    }
+    if (sdl_display_missing()) {
+        std::printf("%s\n", kNoDisplayMessage);
+        return kWindowFailure;
+    }
+    const int windowed_width = GFX_WIDTH * o.windowed_scale;
+    const int windowed_height = GFX_HEIGHT * o.windowed_scale;
+    SDL_Window* window = SDL_CreateWindow(s->config->title, SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, windowed_width, windowed_height,
+                                          o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window) {
+        std::printf("Failed to create window: %s\n", SDL_GetError());
+        return kWindowFailure;
+    }
+    // Software rendering; no vsync unless asked for, so by default the loop runs as fast as
+    // drawing allows.
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_SOFTWARE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    SDL_RenderSetLogicalSize(renderer, GFX_WIDTH, GFX_HEIGHT);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888,
+                                             SDL_TEXTUREACCESS_STREAMING, GFX_WIDTH, GFX_HEIGHT);
+    if (!SDL_GetWindowSurface(window)) {
+        std::printf("Failed to get window surface: %s\n", SDL_GetError());
+        return kWindowFailure;
+    }
+
+    if (!session_init(s)) {
+        SDL_Quit();
+        return 1;
+    }
+    if (!o.mute && session_music(s)) app_music_start(session_music(s), o.from_ms);
+    // The drawing threads are bound when the pool is made, after the music: the audio
+    // threads keep every CPU.
+    session_make_pool(s, true);
+
+    window_clock clock{s->config->clock == APP_CLOCK_IN_STEP || o.in_step || o.from_given,
+                       o.from_ms * 1000};
+    steady_pacer_clock pace_clock;
+    frame_pacer pacer;
+    if (o.fps) pacer_start(&pacer, o.fps, pace_clock.now_ns());
+    uint64_t frames = 0;
+    for (bool running = true; running;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                running = false;
+                break;  // later events stay queued
+            }
+            if (event.type != SDL_KEYDOWN) continue;
+            if (event.key.keysym.sym == SDLK_ESCAPE) running = false;
+            if (is_fullscreen_toggle(event.key))
+                toggle_fullscreen(window, windowed_width, windowed_height);
+        }
+        session_draw(s, clock.next(frames), frames);
+        window_present(renderer, texture, s->frame);
+        frames++;
+        if (running) pacer_wait(&pacer, pace_clock);
+    }
+    session_close(s);
+    SDL_Quit();
+    report_frame_count(frames);
+    return 0;
+}
