@@ -2,7 +2,7 @@
 // overlap their light adds up and saturates to white.
 #include <cmath>
 
-#include "example_app.h"
+#include <marzipan/app.h>
 #include <marzipan/gfx.h>
 
 namespace {
@@ -12,7 +12,7 @@ uint8_t glow_texels[3][kGlow * kGlow * 4];  // pink, amber and mint
 gfx_image glows[3];
 
 // A soft round sprite: full colour, its alpha falling from the centre to 0 at the rim.
-bool init() {
+bool init(void*) {
     const int colours[3][3] = {{255, 110, 170}, {255, 170, 60}, {120, 255, 170}};
     for (int k = 0; k < 3; k++) {
         for (int y = 0; y < kGlow; y++)
@@ -29,8 +29,8 @@ bool init() {
     return true;
 }
 
-void draw(uint32_t* frame, uint32_t ticks) {
-    const double t = ticks / 1000.0;
+void draw(uint32_t* frame, const app_frame* f, void*) {
+    const double t = f->ticks / 1000.0;
     gfx_cls(frame, gfx_rgb(0x1B, 0x10, 0x30));
 
     // An opaque stripe and a translucent panel over it: the panel tints what lies below.
@@ -52,11 +52,19 @@ void draw(uint32_t* frame, uint32_t ticks) {
     gfx_fillrect_add(frame, 300, 160, 40, 40, gfx_rgba(255, 255, 255, int(96 * pulse)));
 }
 
-void quit() {}
+void quit(void*) {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return example_main(
-        argc, argv, {"hello_blend", "Additive glows over a translucent panel.", init, draw, quit});
+    app_config app{};
+    app.title = "hello_blend";
+    app.about = "Additive glows over a translucent panel.";
+    app.draw = draw;
+    app.init = init;
+    app.quit = quit;
+    app.windowed_scale = 2;
+    app.png_ms = 1500;
+    app.png_replay = true;
+    return app_run(argc, argv, &app);
 }

@@ -2,7 +2,7 @@
 // and repeated over the whole frame by gfx_drawimage_rotated with wrap.
 #include <cmath>
 
-#include "example_app.h"
+#include <marzipan/app.h>
 #include <marzipan/gfx.h>
 
 namespace {
@@ -12,7 +12,7 @@ uint8_t tile_texels[kTile * kTile * 4];
 gfx_image tile;
 
 // A checkerboard of the night colour and a warm diagonal gradient, with a ring in each square.
-bool init() {
+bool init(void*) {
     for (int y = 0; y < kTile; y++)
         for (int x = 0; x < kTile; x++) {
             uint8_t* p = &tile_texels[(y * kTile + x) * 4];
@@ -32,8 +32,8 @@ bool init() {
     return true;
 }
 
-void draw(uint32_t* frame, uint32_t ticks) {
-    const double t = ticks / 1000.0;
+void draw(uint32_t* frame, const app_frame* f, void*) {
+    const double t = f->ticks / 1000.0;
     const double angle = 0.4 * t, zoom = 3.0 + 1.5 * std::sin(t * 0.9);
     // The centre wanders, so the picture drifts as well as turning.
     const double cx = 320 + 80 * std::sin(t * 0.5), cy = 180 + 50 * std::cos(t * 0.7);
@@ -45,11 +45,19 @@ void draw(uint32_t* frame, uint32_t ticks) {
              gfx_rgb(0xFF, 0xB3, 0x47));
 }
 
-void quit() {}
+void quit(void*) {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return example_main(
-        argc, argv, {"hello_rotozoom", "A full-screen rotozoomer in one call.", init, draw, quit});
+    app_config app{};
+    app.title = "hello_rotozoom";
+    app.about = "A full-screen rotozoomer in one call.";
+    app.draw = draw;
+    app.init = init;
+    app.quit = quit;
+    app.windowed_scale = 2;
+    app.png_ms = 1500;
+    app.png_replay = true;
+    return app_run(argc, argv, &app);
 }

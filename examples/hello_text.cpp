@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "example_app.h"
+#include <marzipan/app.h>
 #include <marzipan/gfx.h>
 
 namespace {
@@ -15,11 +15,12 @@ const char* const kStory =
     "each glyph one 8 x 8 cell, newlines honoured.\n"
     "Bytes without a glyph leave their cell blank.";
 
-bool init() {
+bool init(void*) {
     return true;
 }
 
-void draw(uint32_t* frame, uint32_t ticks) {
+void draw(uint32_t* frame, const app_frame* f, void*) {
+    const uint32_t ticks = f->ticks;
     const double t = ticks / 1000.0;
     gfx_cls(frame, gfx_rgb(0x1B, 0x10, 0x30));
 
@@ -51,11 +52,19 @@ void draw(uint32_t* frame, uint32_t ticks) {
     gfx_text(frame, nullptr, 560, 352, "cut at the corner", gfx_rgb(0xFF, 0xE0, 0xA0));
 }
 
-void quit() {}
+void quit(void*) {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return example_main(argc, argv,
-                        {"hello_text", "Text with the built-in font.", init, draw, quit});
+    app_config app{};
+    app.title = "hello_text";
+    app.about = "Text with the built-in font.";
+    app.draw = draw;
+    app.init = init;
+    app.quit = quit;
+    app.windowed_scale = 2;
+    app.png_ms = 1500;
+    app.png_replay = true;
+    return app_run(argc, argv, &app);
 }
