@@ -19,7 +19,8 @@
 namespace {
 
 std::vector<std::string> example_names() {
-    std::vector<std::string> names = {"hello_shapes", "hello_mesh", "hello_texture"};
+    std::vector<std::string> names = {"hello_shapes", "hello_mesh", "hello_texture",
+                                      "hello_flythrough"};
 #ifdef HAVE_HELLO_VIDEO
     names.push_back("hello_video");
 #endif
