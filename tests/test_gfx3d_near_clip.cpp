@@ -97,6 +97,10 @@ struct FrontCase {
     variant which;
 };
 
+void PrintTo(const FrontCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InFront : public testing::TestWithParam<FrontCase> {};
 
 // Built shapes and random triangles, all in front of the plane, some across the frame's edges.
@@ -190,41 +194,32 @@ TEST_P(Crossing, CoversOnlyItsVisiblePart) {
     EXPECT_NE(unclipped.drawn(), want);
 }
 
-// One corner behind: the part in front is a quadrilateral, drawn as two triangles that leave no
-// gap. Its pixels all lie within the quadrilateral's projection and fill its inside.
-TEST_P(Crossing, AQuadrilateralPartIsFilledWithoutGaps) {
-    const variant which = GetParam().which;
-    Texture texture;
-    // A wall at x between -1 and 1, its bottom corner 1 unit behind the viewer.
-    const vec3 a = {-1.0, -0.75, 2.5}, b = {1.0, 0.75, 2.5}, c = {0.0, -0.75, -1.5};
-    Triangles tri({a, b, c});
-    tri.texture = texture.image();
-    const mat4 model = identity();
-    RenderTarget t;
-    draw(which, true, t.dest(), t.depth(), tri.mesh(), &model);
-
-    // The cuts at z = 0.5: t = 2 / 4 = 0.5 from a and from b.
+// Screen position of a view-space point under the projection of `which`.
+std::pair<double, double> on_screen(variant which, vec3 p) {
     const double k = which == variant::flat ? 180.0 : 360.0;
-    auto screen = [k](vec3 p) { return std::pair{320 + k * p.x / p.z, 140 - k * p.y / p.z}; };
-    const std::pair<double, double> quad[4] = {screen(a), screen(b), screen({0.5, 0.0, 0.5}),
-                                               screen({-0.5, -0.75, 0.5})};
-    // Signed distance of a pixel centre from each edge, positive inside (quad runs clockwise on
-    // screen with rows downwards counting as... either way: the same sign for all four edges).
+    return {320 + k * p.x / p.z, 140 - k * p.y / p.z};
+}
+
+// The drawn pixels fill the convex polygon (screen positions, in order): none lies more than
+// 1.5 pixels outside it, none more than 1.5 pixels inside it is left out.
+void expect_fills(const RenderTarget& t, const std::vector<std::pair<double, double>>& polygon) {
+    const size_t n = polygon.size();
+    // The smallest signed distance of (x, y) from the polygon's edges.
     auto inside_by = [&](double x, double y) {
         double lowest = 1e9;
-        for (int e = 0; e < 4; e++) {
-            const auto [x0, y0] = quad[e];
-            const auto [x1, y1] = quad[(e + 1) % 4];
+        for (size_t e = 0; e < n; e++) {
+            const auto [x0, y0] = polygon[e];
+            const auto [x1, y1] = polygon[(e + 1) % n];
             const double len = std::hypot(x1 - x0, y1 - y0);
             lowest = std::min(lowest, ((x1 - x0) * (y - y0) - (y1 - y0) * (x - x0)) / len);
         }
         return lowest;
     };
-    // Which sign is inside: the quadrilateral's centre decides.
-    const double cx = (quad[0].first + quad[1].first + quad[2].first + quad[3].first) / 4;
-    const double cy = (quad[0].second + quad[1].second + quad[2].second + quad[3].second) / 4;
+    // The polygon's winding sets which sign is inside: its centre is inside every edge.
+    double cx = 0, cy = 0;
+    for (const auto& [x, y] : polygon) cx += x / n, cy += y / n;
     const double sign = inside_by(cx, cy) > 0 ? 1.0 : -1.0;
-    ASSERT_GT(sign * inside_by(cx, cy), 0.0);  // convex: the centre is inside every edge
+    ASSERT_GT(sign * inside_by(cx, cy), 0.0);
     int drawn = 0, outside = 0, missing = 0;
     for (int y = 0; y < GFX_HEIGHT; y++)
         for (int x = 0; x < GFX_WIDTH; x++) {
@@ -240,6 +235,40 @@ TEST_P(Crossing, AQuadrilateralPartIsFilledWithoutGaps) {
     EXPECT_TRUE(t.guards_intact());
 }
 
+// One corner behind: the part in front is a quadrilateral, drawn as two triangles that leave no
+// gap between them.
+TEST_P(Crossing, AQuadrilateralPartIsFilledWithoutGaps) {
+    const variant which = GetParam().which;
+    Texture texture;
+    // A wall at x between -1 and 1, its bottom corner 1.5 units behind the viewer.
+    const vec3 a = {-1.0, -0.75, 2.5}, b = {1.0, 0.75, 2.5}, c = {0.0, -0.75, -1.5};
+    Triangles tri({a, b, c});
+    tri.texture = texture.image();
+    const mat4 model = identity();
+    RenderTarget t;
+    draw(which, true, t.dest(), t.depth(), tri.mesh(), &model);
+    // The cuts at z = 0.5: t = 2 / 4 = 0.5 from b and from a.
+    expect_fills(t, {on_screen(which, a), on_screen(which, b), on_screen(which, {0.5, 0.0, 0.5}),
+                     on_screen(which, {-0.5, -0.75, 0.5})});
+}
+
+// Two faces of a floor sharing a diagonal that crosses the plane: each is cut, and the cuts
+// meet on the shared edge, with no gap along it.
+TEST_P(Crossing, NeighboursCutAlongTheirSharedEdgeLeaveNoGap) {
+    const variant which = GetParam().which;
+    Texture texture;
+    const vec3 near_left = {-1, -0.5, -1}, near_right = {1, -0.5, -1}, far_right = {1, -0.5, 3},
+               far_left = {-1, -0.5, 3};
+    // Seen from above: near left, far left, far right; near left, far right, near right.
+    Triangles floor({near_left, far_left, far_right, near_left, far_right, near_right});
+    floor.texture = texture.image();
+    const mat4 model = identity();
+    RenderTarget t;
+    draw(which, true, t.dest(), t.depth(), floor.mesh(), &model);
+    expect_fills(t, {on_screen(which, {-1, -0.5, 0.5}), on_screen(which, far_left),
+                     on_screen(which, far_right), on_screen(which, {1, -0.5, 0.5})});
+}
+
 INSTANTIATE_TEST_SUITE_P(NearClip, Crossing, testing::ValuesIn(kFront),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -250,6 +279,10 @@ struct BehindCase {
     std::vector<vec3> corners;
     double near;
 };
+
+void PrintTo(const BehindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -313,18 +346,26 @@ void draw_fly_through(RenderTarget& t, const std::vector<gfx3d_mesh>& meshes, do
     }
 }
 
-TEST(NearClip, OneTwoAndThreeBandsDrawTheSameBits) {
+// Six built shapes, textured, for the fly-through scenes.
+struct FlyThroughShapes {
     Texture texture;
     Owned shapes[6];
-    for (Owned& o : shapes) o.m.texture = texture.image();
-    ASSERT_TRUE(gfx3d_mesh_torus(&shapes[0].m, 1.0, 0.3, 32, 12));
-    ASSERT_TRUE(gfx3d_mesh_sphere(&shapes[1].m, 0.8, 16, 10));
-    ASSERT_TRUE(gfx3d_mesh_cube(&shapes[2].m, 1.1));
-    ASSERT_TRUE(gfx3d_mesh_plane(&shapes[3].m, 6.0, 30.0, 6, 30));
-    ASSERT_TRUE(gfx3d_mesh_torus(&shapes[4].m, 0.9, 0.4, 20, 8));
-    ASSERT_TRUE(gfx3d_mesh_sphere(&shapes[5].m, 1.3, 20, 12));
     std::vector<gfx3d_mesh> meshes;
-    for (Owned& o : shapes) meshes.push_back(o.m);
+    FlyThroughShapes() {
+        for (Owned& o : shapes) o.m.texture = texture.image();
+        EXPECT_TRUE(gfx3d_mesh_torus(&shapes[0].m, 1.0, 0.3, 32, 12));
+        EXPECT_TRUE(gfx3d_mesh_sphere(&shapes[1].m, 0.8, 16, 10));
+        EXPECT_TRUE(gfx3d_mesh_cube(&shapes[2].m, 1.1));
+        EXPECT_TRUE(gfx3d_mesh_plane(&shapes[3].m, 6.0, 30.0, 6, 30));
+        EXPECT_TRUE(gfx3d_mesh_torus(&shapes[4].m, 0.9, 0.4, 20, 8));
+        EXPECT_TRUE(gfx3d_mesh_sphere(&shapes[5].m, 1.3, 20, 12));
+        for (Owned& o : shapes) meshes.push_back(o.m);
+    }
+};
+
+TEST(NearClip, OneTwoAndThreeBandsDrawTheSameBits) {
+    const FlyThroughShapes fly;
+    const std::vector<gfx3d_mesh>& meshes = fly.meshes;
 
     struct Pool {
         gfx_bands* p;
@@ -349,6 +390,33 @@ TEST(NearClip, OneTwoAndThreeBandsDrawTheSameBits) {
         }
     }
     EXPECT_GT(drawn, 24u * 20000u);
+}
+
+// A tracked depth buffer learns every pixel the clipped faces write: its dirty-row clears give
+// the same frames as full clears, on one thread and in bands.
+TEST(NearClip, TrackedDepthBuffersClearWhatTheClippedFacesWrote) {
+    const FlyThroughShapes fly;
+    struct Pool {
+        gfx_bands* p;
+        ~Pool() { gfx_bands_destroy(p); }
+    };
+    for (int threads : {1, 3}) {
+        Pool pool{gfx_bands_create(threads)};
+        RenderTarget tracked, full;
+        struct Tracking {  // untracked however the test ends, before the buffer goes
+            double* z;
+            ~Tracking() { gfx3d_untrack_zbuffer(z); }
+        } tracking{tracked.depth()};
+        gfx3d_track_zbuffer(tracked.depth());
+        for (int frame = 0; frame < 24; frame++) {
+            const double time = 0.37 * frame;
+            gfx_bands_draw(pool.p,
+                           [&](const gfx_band&) { draw_fly_through(tracked, fly.meshes, time); });
+            draw_fly_through(full, fly.meshes, time);
+            ASSERT_TRUE(tracked.same_frame(full)) << threads << " bands, frame " << frame;
+            ASSERT_TRUE(tracked.same_depth(full)) << threads << " bands, frame " << frame;
+        }
+    }
 }
 
 }  // namespace
