@@ -155,38 +155,71 @@ void draw_clipped_face(uint32_t* dest, double* zbuffer, const paint& p, const vi
                                        tv[(top + k + 1) % n], p);
 }
 
-// Every vertex into view space, lit where A carries light, projected where it is plain.
+// Lane k of a value of one or several lanes.
+inline double lane(double v, uint32_t) {
+    return v;
+}
+template <class T>
+double lane(T v, uint32_t k) {
+    return v[k];
+}
+
+// Vertices in[0 .. lanes) into view space, lit where A carries light and projected, as many at
+// a time as T has lanes: the arithmetic of the unclipped transforms, lane by lane, without
+// mirroring z. The projection of a vertex before the near plane is computed but never used;
+// one at or beyond it is mapped to the screen too, and is plain when it has a true position
+// there.
+template <attrs A, lens L, class T>
+void transform_lanes(const gfx3d_vertex* in, const double* m, const double* r, const vec3* light,
+                     double near, const paint& paint, view_vertex* out, screen_box* box) {
+    constexpr uint32_t kLanes = sizeof(T) / sizeof(double);
+    double lanes[6][kLanes];
+    for (uint32_t k = 0; k < kLanes; k++) {
+        lanes[0][k] = in[k].position.x, lanes[1][k] = in[k].position.y;
+        lanes[2][k] = in[k].position.z, lanes[3][k] = in[k].normal.x;
+        lanes[4][k] = in[k].normal.y, lanes[5][k] = in[k].normal.z;
+    }
+    const vec<T> p = transform_point(
+        vec<T>{as_lanes<T>(lanes[0]), as_lanes<T>(lanes[1]), as_lanes<T>(lanes[2])}, m);
+    T d{};
+    if constexpr (A != attrs::depth) {
+        const vec<T> u =
+            normalized(vec<T>{as_lanes<T>(lanes[3]), as_lanes<T>(lanes[4]), as_lanes<T>(lanes[5])});
+        const vec<T> n{r[0] * u.x + r[1] * u.y + r[2] * u.z, r[3] * u.x + r[4] * u.y + r[5] * u.z,
+                       r[6] * u.x + r[7] * u.y + r[8] * u.z};
+        const vec3& l = *light;
+        const vec<T> to_light = normalized(vec<T>{l.x - p.x * 0.125, l.y - p.y * 0.125, l.z - p.z});
+        d = clamp_negative(n.x * to_light.x + n.y * to_light.y + n.z * to_light.z);
+    }
+    vec<T> q;
+    if constexpr (L == lens::gouraud)
+        q = {2 * p.x / p.z, 1.0 + 2 * p.y / p.z, 2 * p.z};
+    else
+        q = {p.x / p.z, 1.0 + p.y / p.z, p.z};
+    for (uint32_t k = 0; k < kLanes; k++) {
+        view_vertex& o = out[k];
+        o.view = {lane(p.x, k), lane(p.y, k), lane(p.z, k)};
+        o.tv = {{lane(q.x, k), lane(q.y, k), lane(q.z, k)}, lane(d, k), in[k].u, in[k].v};
+        o.plain = false;
+        if (!(o.view.z >= near)) continue;
+        o.pos = gfx3d_detail::screen_position(o.tv.projected, paint.first_row, paint.end_row);
+        o.plain = o.pos.col != gfx3d_detail::kNowhere;
+        if (o.plain) box->add(o.pos.col, o.pos.row);
+    }
+}
+
+// Every vertex, two at a time.
 template <attrs A, lens L>
 void transform(const gfx3d_mesh& mesh, const mat4* model, const mat3* normal, const vec3* light,
                double near, const paint& p, view_vertex* out, screen_box* box) {
-    const double* m = model->m;
-    for (uint32_t i = 0; i < mesh.vertex_count; i++) {
-        const gfx3d_vertex& in = mesh.vertices[i];
-        view_vertex& o = out[i];
-        // The arithmetic of the unclipped transforms, without mirroring z.
-        o.view = transform_point(single(in.position), m);
-        o.tv.intensity = 0.0;
-        if constexpr (A != attrs::depth) {
-            const double* r = normal->m;
-            const vec<double> u = normalized(single(in.normal));
-            const vec<double> n{r[0] * u.x + r[1] * u.y + r[2] * u.z,
-                                r[3] * u.x + r[4] * u.y + r[5] * u.z,
-                                r[6] * u.x + r[7] * u.y + r[8] * u.z};
-            const vec3& l = *light;
-            const vec<double> to_light = normalized(
-                vec<double>{l.x - o.view.x * 0.125, l.y - o.view.y * 0.125, l.z - o.view.z});
-            o.tv.intensity = clamp_negative(n.x * to_light.x + n.y * to_light.y + n.z * to_light.z);
-        }
-        o.tv.u = in.u;
-        o.tv.v = in.v;
-        o.plain = false;
-        if (o.view.z >= near) {
-            o.tv.projected = project<L>(o.view);
-            o.pos = gfx3d_detail::screen_position(o.tv.projected, p.first_row, p.end_row);
-            o.plain = o.pos.col != gfx3d_detail::kNowhere;
-            if (o.plain) box->add(o.pos.col, o.pos.row);
-        }
-    }
+    using f64x2 = double __attribute__((vector_size(16)));
+    const double* r = normal ? normal->m : nullptr;
+    const uint32_t count = mesh.vertex_count;
+    uint32_t i = 0;
+    for (; count - i >= 2; i += 2)
+        transform_lanes<A, L, f64x2>(mesh.vertices + i, model->m, r, light, near, p, out + i, box);
+    for (; i < count; i++)
+        transform_lanes<A, L, double>(mesh.vertices + i, model->m, r, light, near, p, out + i, box);
 }
 
 bool drawable(const gfx3d_mesh& mesh, double near) {
@@ -202,18 +235,33 @@ void draw_mesh_clipped(uint32_t* dest, double* zbuffer, const gfx3d_mesh& mesh, 
     screen_box box;
     transform<A, L>(mesh, model, normal, light, near, p, vv, &box);
     const uint32_t n = mesh.vertex_count;
-    for (uint32_t j = 0; j < mesh.face_count; j++) {
-        const gfx3d_face f = mesh.faces[j];
-        if (f.a >= n || f.b >= n || f.c >= n) continue;
-        const view_vertex &a = vv[f.a], &b = vv[f.b], &c = vv[f.c];
-        if (a.plain && b.plain && c.plain) {
-            if (gfx3d_detail::is_back_face(a.tv.projected, b.tv.projected, c.tv.projected))
-                continue;
-            gfx3d_detail::walk_front_face<A>(dest, zbuffer, gfx3d_detail::corner_at(a.tv, a.pos),
-                                             gfx3d_detail::corner_at(b.tv, b.pos),
-                                             gfx3d_detail::corner_at(c.tv, c.pos), p);
-        } else {
-            draw_clipped_face<A, L>(dest, zbuffer, p, vv, f, near, &box);
+    // A block of faces at a time: first the list, in face order, of those to draw (plain faces
+    // facing away are dropped without a branch, since which they are depends on the data), then
+    // each drawn, plain ones as the unclipped renderers draw them.
+    constexpr uint32_t kBlock = 256;
+    uint32_t listed[kBlock];
+    for (uint32_t first = 0; first < mesh.face_count; first += kBlock) {
+        const uint32_t end = std::min(mesh.face_count, first + kBlock);
+        uint32_t length = 0;
+        for (uint32_t j = first; j < end; j++) {
+            const gfx3d_face f = mesh.faces[j];
+            const bool inside = (f.a < n) & (f.b < n) & (f.c < n);
+            const view_vertex &a = vv[inside ? f.a : 0], &b = vv[inside ? f.b : 0],
+                              &c = vv[inside ? f.c : 0];
+            const bool plain = a.plain & b.plain & c.plain;
+            listed[length] = j;
+            length += inside & (!plain | !gfx3d_detail::is_back_face(a.tv.projected, b.tv.projected,
+                                                                     c.tv.projected));
+        }
+        for (uint32_t k = 0; k < length; k++) {
+            const gfx3d_face& f = mesh.faces[listed[k]];
+            const view_vertex &a = vv[f.a], &b = vv[f.b], &c = vv[f.c];
+            if (a.plain & b.plain & c.plain)
+                gfx3d_detail::walk_front_face<A>(
+                    dest, zbuffer, gfx3d_detail::corner_at(a.tv, a.pos),
+                    gfx3d_detail::corner_at(b.tv, b.pos), gfx3d_detail::corner_at(c.tv, c.pos), p);
+            else
+                draw_clipped_face<A, L>(dest, zbuffer, p, vv, f, near, &box);
         }
     }
     if (gfx3d_detail::depth_rows* d = gfx3d_detail::tracked_rows(zbuffer))
