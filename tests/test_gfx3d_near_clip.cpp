@@ -269,6 +269,23 @@ TEST_P(Crossing, NeighboursCutAlongTheirSharedEdgeLeaveNoGap) {
                      on_screen(which, far_right), on_screen(which, {1, -0.5, 0.5})});
 }
 
+// A face in front with a corner beyond the walker's range, which the unclipped renderers skip,
+// is clipped at the sides instead and fills the frame where it lies.
+TEST_P(Crossing, AFaceReachingFarBeyondTheFrameIsDrawnWhereItIsInTheFrame) {
+    const variant which = GetParam().which;
+    Texture texture;
+    const vec3 a = {-1, -0.5, 2}, b = {0, 0.5, 2}, c = {1000, -0.5, 2};
+    Triangles tri({a, b, c});
+    tri.texture = texture.image();
+    const mat4 model = identity();
+    RenderTarget t;
+    draw(which, true, t.dest(), t.depth(), tri.mesh(), &model);
+    expect_fills(t, {on_screen(which, a), on_screen(which, b), on_screen(which, c)});
+    RenderTarget unclipped;
+    draw(which, false, unclipped.dest(), unclipped.depth(), tri.mesh(), &model);
+    EXPECT_TRUE(unclipped.drawn().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(NearClip, Crossing, testing::ValuesIn(kFront),
                          [](const auto& info) { return std::string(info.param.name); });
 

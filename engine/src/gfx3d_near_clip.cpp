@@ -46,7 +46,7 @@ constexpr double kFocal = L == lens::gouraud ? 360.0 : 180.0;
 
 struct view_vertex {
     vec<double> view;  // view-space position
-    gfx3d_tvertex tv;  // projected (valid where plain), intensity, u, v
+    gfx3d_tvertex tv;  // projected (used where plain), intensity, u, v
     screen_pos pos;    // where plain
     bool plain;        // at z >= near with a true screen position: drawn as it is
 };

@@ -207,17 +207,18 @@ void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uin
 // ---- Meshes clipped at a near plane ------------------------------------------------------------
 // The Gouraud, textured and flat mesh renderers with their projections, light, culling and
 // fills, for geometry around the viewer: each face is clipped in view space to z >= near before
-// it is projected, so that what lies behind the near plane is dropped rather than mirrored. A
-// face crossing the plane is cut where its edges cross it, and its visible part drawn as a fan
-// of triangles from its topmost corner on screen (the leftmost of two), in the face's own
-// winding. The cut corners' view position, light intensity and texel coordinates (rounded to
-// the nearest texel, halves up) are interpolated linearly in view space along the cut edge,
-// from its end in front of the plane. A face that also reaches far beyond the frame's sides
-// (more than 8,000 pixels out) is clipped the same way at the planes through the viewer and
-// those lines. Faces with every corner at z >= near and within the projection's range are drawn
-// exactly as the unclipped renderers draw them: the same pixels and depths, bit for bit. The
-// light is computed at each vertex's true position (the unclipped Gouraud transform mirrors z
-// behind the viewer), which is the same for every vertex at z > 0.
+// it is projected, so that what lies behind the near plane is dropped rather than mirrored.
+// - A face with every corner at z >= near and within 32,767 pixels of the frame is drawn exactly
+//   as the unclipped renderers draw it: the same pixels and depths, bit for bit.
+// - Any other face is clipped as a polygon at the near plane and at the four planes through the
+//   viewer that bound the screen 8,000 pixels beyond the frame (so its corners stay within the
+//   walker's range), then drawn as a fan of triangles from its topmost corner on screen (the
+//   leftmost of two), in the face's own winding. A cut corner's view position, light intensity
+//   and texel coordinates (rounded to the nearest texel, halves up) are interpolated linearly in
+//   view space along the cut edge, from its kept end, so that two faces sharing the edge cut it
+//   at the same point.
+// - The light is computed at each vertex's true position, which for z > 0 is the unclipped
+//   Gouraud transform's result (that transform mirrors z behind the viewer).
 // near must be finite and above 0 (0.05 to 0.5 suit scenes of a few units); otherwise nothing
 // is drawn. Vertices are transformed into scratch memory of the calling thread: the record's
 // transformed_vertices are neither read nor written, but must exist, as for every renderer.
