@@ -33,14 +33,10 @@ vec3 widened_flipped(const aiVector3D& v) {
     return {static_cast<double>(v.x), static_cast<double>(v.y), -static_cast<double>(v.z)};
 }
 
-// The unscaled texel coordinates are kept for gfx3d_set_texture; without room for them the
-// mesh is read all the same, its u and v fixed to the texture it was read with.
+// The unscaled texel coordinates are kept for gfx3d_set_texture where the mesh has them and
+// there was room for them.
 void read_vertices(const aiMesh* m, gfx3d_mesh* mesh) {
     const aiVector3D* texels = m->mTextureCoords[0];
-    mesh->texcoords = nullptr;
-    if (texels && mesh->vertex_count > 0)
-        mesh->texcoords = static_cast<gfx3d_texcoord*>(
-            std::malloc(size_t{mesh->vertex_count} * sizeof(gfx3d_texcoord)));
     for (uint32_t i = 0; i < mesh->vertex_count; i++) {
         gfx3d_vertex& out = mesh->vertices[i];
         out.position = m->mVertices ? widened_flipped(m->mVertices[i]) : vec3{0, 0, 0};
@@ -65,7 +61,9 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
     if (!m) return;
 
     mesh->vertex_count = m->mNumVertices;
-    mesh->vertices = allocate<gfx3d_vertex>(mesh->vertex_count, "could not allocate vertices\n");
+    mesh->vertices = gfx3d_detail::allocate_vertices(
+        mesh->vertex_count, m->mTextureCoords[0] != nullptr, false, &mesh->texcoords);
+    if (!mesh->vertices && mesh->vertex_count > 0) std::printf("could not allocate vertices\n");
     mesh->transformed_vertices =
         allocate<gfx3d_tvertex>(mesh->vertex_count, "could not allocate transformed_vertices\n");
     if (!mesh->vertices || !mesh->transformed_vertices) {
@@ -74,6 +72,7 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
         std::free(mesh->transformed_vertices);
         mesh->vertices = nullptr;
         mesh->transformed_vertices = nullptr;
+        mesh->texcoords = nullptr;
         mesh->vertex_count = 0;
     }
     read_vertices(m, mesh);

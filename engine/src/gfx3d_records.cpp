@@ -21,8 +21,7 @@ void gfx3d_free_mesh(gfx3d_mesh* mesh) {
     if (!mesh) return;
     std::free(mesh->vertices);
     std::free(mesh->transformed_vertices);
-    std::free(mesh->faces);
-    std::free(mesh->texcoords);
+    std::free(mesh->faces);  // texcoords live in the vertices' allocation
     const gfx_image texture = mesh->texture;
     *mesh = gfx3d_mesh{};
     mesh->texture = texture;
@@ -31,9 +30,10 @@ void gfx3d_free_mesh(gfx3d_mesh* mesh) {
 bool gfx3d_mesh_alloc(gfx3d_mesh* mesh, int vertex_count, int face_count) {
     if (!mesh || vertex_count < 0 || face_count < 0) return false;
     gfx3d_mesh m{};
-    const bool allocated = zeroed(vertex_count, &m.vertices) &&
+    m.vertices = gfx3d_detail::allocate_vertices(uint32_t(vertex_count), true, true, &m.texcoords);
+    const bool allocated = (vertex_count == 0 || m.texcoords) &&
                            zeroed(vertex_count, &m.transformed_vertices) &&
-                           zeroed(vertex_count, &m.texcoords) && zeroed(face_count, &m.faces);
+                           zeroed(face_count, &m.faces);
     if (!allocated) {
         gfx3d_free_mesh(&m);
         return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <marzipan/gfx3d.h>
 
@@ -23,6 +24,29 @@ inline void scale_texcoord(float s, float t, const gfx_image& texture, gfx3d_ver
     const float height = static_cast<float>(texture.height);
     out->u = texel_from_float(width * s);
     out->v = texel_from_float(height * (1.0f - t));
+}
+
+// count vertices followed, with_texcoords, by count texcoords in the same allocation
+// (*texcoords points to them): freeing the vertices frees both, so code that frees a record's
+// arrays one by one frees them too. Without room for both, the vertices alone (*texcoords
+// null). Zeroed when `zeroed`. Null for a count of 0 or when even the vertices cannot be
+// allocated.
+inline gfx3d_vertex* allocate_vertices(uint32_t count, bool with_texcoords, bool zeroed,
+                                       gfx3d_texcoord** texcoords) {
+    static_assert(sizeof(gfx3d_vertex) % alignof(gfx3d_texcoord) == 0);
+    *texcoords = nullptr;
+    if (count == 0) return nullptr;
+    auto get = [zeroed](size_t bytes) {
+        return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    };
+    const size_t n = count;
+    if (void* both =
+            with_texcoords ? get(n * (sizeof(gfx3d_vertex) + sizeof(gfx3d_texcoord))) : nullptr) {
+        auto* vertices = static_cast<gfx3d_vertex*>(both);
+        *texcoords = reinterpret_cast<gfx3d_texcoord*>(vertices + n);
+        return vertices;
+    }
+    return static_cast<gfx3d_vertex*>(get(n * sizeof(gfx3d_vertex)));
 }
 
 // Every vertex with texcoords, scaled to the record's texture.

@@ -91,7 +91,9 @@ struct gfx3d_mesh {
     gfx3d_face* faces = nullptr;
     gfx_image texture;  // all zero when the mesh has none
     // Each vertex's unscaled texel coordinates, kept so that gfx3d_set_texture can scale them to
-    // another texture; null when the mesh has none (its u and v then stay as they are).
+    // another texture; null when the mesh has none (its u and v then stay as they are). The
+    // loaders and gfx3d_mesh_alloc place them in the vertices' allocation, after the vertices:
+    // freeing vertices frees them, and they are never freed on their own.
     gfx3d_texcoord* texcoords = nullptr;
 };
 
