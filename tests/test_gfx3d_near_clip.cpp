@@ -235,6 +235,36 @@ void expect_fills(const RenderTarget& t, const std::vector<std::pair<double, dou
     EXPECT_TRUE(t.guards_intact());
 }
 
+// The cut corners' texel coordinates are interpolated along the cut edges in view space and
+// rounded to the nearest texel: on C-B (u 0 to 7, v 0 to 15) at 0.625 from C, u = 4.375 and
+// v = 9.375, so (4, 9); on C-A (u 0 to 14) u = 8.75, so (9, 0). A normal matrix of 100 I makes
+// every intensity 1 or more, so that every pixel is its texel at full light.
+TEST(NearClip, CutCornersCarryTexelCoordinatesInterpolatedInViewSpace) {
+    Texture texture;
+    Triangles tri({kApex, kBehindRight, kBehindLeft});
+    for (gfx3d_vertex& v : tri.vertices) v.normal = {0, 1, 0};
+    ASSERT_EQ(tri.vertices[1].u, 7);
+    ASSERT_EQ(tri.vertices[1].v, 15);
+    ASSERT_EQ(tri.vertices[2].u, 14);
+    tri.texture = texture.image();
+    const mat4 model = identity();
+    mat3 bright = {{100, 0, 0, 0, 100, 0, 0, 0, 100}};
+    RenderTarget clipped;
+    gfx3d_gouraud_tex_mesh_clipped(clipped.dest(), clipped.depth(), tri.mesh(), &model, &bright,
+                                   {0, 1, 0}, kNear);
+
+    std::vector<gfx3d_tvertex> c = visible_corners(variant::textured);
+    c[0].u = 0, c[0].v = 0;
+    c[1].u = 4, c[1].v = 9;
+    c[2].u = 9, c[2].v = 0;
+    RenderTarget expected;
+    gfx_image image = texture.image();
+    gfx3d_gouraud_tex_tri(expected.dest(), expected.depth(), &image, c[0], c[1], c[2]);
+    EXPECT_GT(expected.drawn().size(), 20000u);
+    EXPECT_TRUE(clipped.same_frame(expected));
+    EXPECT_TRUE(clipped.same_depth(expected));
+}
+
 // One corner behind: the part in front is a quadrilateral, drawn as two triangles that leave no
 // gap between them.
 TEST_P(Crossing, AQuadrilateralPartIsFilledWithoutGaps) {
