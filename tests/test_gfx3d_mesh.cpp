@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "support/gfx3d_target.h"
@@ -489,5 +490,142 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadMeshesFailure{"zero_records", true, true, true, 0, false},
                     LoadMeshesFailure{"negative_count", true, true, true, -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ---- A texture given after loading ----------------------------------------------------------
+
+namespace {
+
+// A quad with texel coordinates across and beyond 0..1, one far outside the int32 range.
+const char* const kTexturedQuadObj =
+    "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nv 0 0 0.5\n"
+    "vt 0 0\nvt 1 0\nvt 0.3333 0.7071\nvt -0.25 1.5\nvt 1e30 -1e30\n"
+    "vn 0 0 1\n"
+    "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\nf 4/4/1 3/3/1 5/5/1\n";
+
+struct LaterTextureCase {
+    const char* name;
+    int width, height;  // the texture
+    bool through_load_meshes;
+    int first_width, first_height;  // a texture loaded with the mesh first; 0: none
+};
+
+void PrintTo(const LaterTextureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextureAfterLoading : public testing::TestWithParam<LaterTextureCase> {};
+
+// Loaded with the texture, or loaded (without one, or with another) and then given it: the
+// same vertices bit for bit, and the same textured frame.
+TEST_P(TextureAfterLoading, EqualsLoadingWithTheTexture) {
+    const LaterTextureCase& c = GetParam();
+    TempDir dir;
+    const std::string obj = dir.write("quad.obj", kTexturedQuadObj);
+    const std::string png = dir.write("tex.png", png_bytes(c.width, c.height));
+    auto load = [&](gfx3d_mesh* m, const char* texture_path) {
+        if (!c.through_load_meshes) return gfx3d_load_model(obj.c_str(), texture_path, m);
+        if (texture_path) gfx_loadimage(texture_path, &m->texture);
+        ASSERT_EQ(gfx3d_load_meshes(obj.c_str(), m, 1), 1);
+    };
+    gfx3d_mesh first{};
+    load(&first, png.c_str());
+    ASSERT_GE(first.vertex_count, 5u);
+    ASSERT_EQ(first.texture.width, c.width);
+
+    gfx3d_mesh later{};
+    std::string first_png;
+    if (c.first_width > 0)
+        first_png = dir.write("first.png", png_bytes(c.first_width, c.first_height));
+    load(&later, c.first_width > 0 ? first_png.c_str() : nullptr);
+    ASSERT_EQ(later.vertex_count, first.vertex_count);
+    gfx_image first_texture = later.texture;
+    gfx_image texture{};
+    gfx_loadimage(png.c_str(), &texture);
+    ASSERT_NE(texture.data, nullptr);
+    gfx3d_set_texture(&later, &texture);
+    EXPECT_EQ(later.texture.data, texture.data);
+    EXPECT_EQ(later.texture.width, c.width);
+    EXPECT_EQ(later.texture.height, c.height);
+    EXPECT_EQ(
+        std::memcmp(first.vertices, later.vertices, first.vertex_count * sizeof(gfx3d_vertex)), 0);
+    std::set<int32_t> us;
+    for (uint32_t i = 0; i < first.vertex_count; i++) us.insert(first.vertices[i].u);
+    EXPECT_EQ(us.count(c.width), 1u);    // s = 1
+    EXPECT_EQ(us.count(INT32_MIN), 1u);  // s = 1e30
+    if (c.width >= 4) {
+        EXPECT_GE(us.size(), 4u) << "a texel coordinate not scaled";
+    }
+
+    mat4 model;
+    mat4_identity(&model);
+    mat4_translate(&model, {0, 0, 3});
+    mat3 normal;
+    mat4_to_inverse_transpose_mat3(&model, &normal);
+    RenderTarget a, b;
+    gfx3d_gouraud_tex_mesh(a.dest(), a.depth(), first, &model, &normal, {0, 0, 0});
+    gfx3d_gouraud_tex_mesh(b.dest(), b.depth(), later, &model, &normal, {0, 0, 0});
+    EXPECT_FALSE(a.drawn().empty());
+    EXPECT_TRUE(a.same_frame(b));
+
+    release_mesh(&first);
+    gfx3d_free_mesh(&later);
+    gfx_free_image(&texture);
+    gfx_free_image(&first_texture);
+}
+
+const LaterTextureCase kLaterTextures[] = {
+    {"model_4x2_none_first", 4, 2, false, 0, 0},
+    {"model_37x19_none_first", 37, 19, false, 0, 0},
+    {"model_64x32_after_another", 64, 32, false, 5, 3},
+    {"meshes_1x1_none_first", 1, 1, true, 0, 0},
+    {"meshes_33x7_after_another", 33, 7, true, 128, 64},
+};
+
+INSTANTIATE_TEST_SUITE_P(Textures, TextureAfterLoading, testing::ValuesIn(kLaterTextures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No texture: every texel coordinate scales to 0, as loading without one leaves them.
+TEST(SetTexture, NullTakesTheTextureAwayAndZeroesTheTexelCoordinates) {
+    TempDir dir;
+    gfx3d_mesh m{};
+    gfx3d_load_model(dir.write("quad.obj", kTexturedQuadObj).c_str(),
+                     dir.write("tex.png", png_bytes(8, 8)).c_str(), &m);
+    ASSERT_GE(m.vertex_count, 5u);
+    gfx_image texture = m.texture;
+    gfx3d_set_texture(&m, nullptr);
+    EXPECT_EQ(m.texture.data, nullptr);
+    EXPECT_EQ(m.texture.width, 0);
+    for (uint32_t i = 0; i < m.vertex_count; i++) {
+        EXPECT_EQ(m.vertices[i].u, 0);
+        EXPECT_EQ(m.vertices[i].v, 0);
+    }
+    gfx3d_free_mesh(&m);
+    gfx_free_image(&texture);
+}
+
+// A mesh read without texel coordinates keeps its u and v; an empty record takes the texture.
+TEST(SetTexture, AMeshWithoutTexelCoordinatesKeepsItsOwn) {
+    TempDir dir;
+    gfx3d_mesh m{};
+    gfx3d_load_model(dir.write("tri.obj", "v 0 0 1\nv 1 0 1\nv 0 1 1\nf 1 2 3\n").c_str(), nullptr,
+                     &m);
+    ASSERT_EQ(m.vertex_count, 3u);
+    EXPECT_EQ(m.texcoords, nullptr);
+    m.vertices[1].u = 7;
+    uint8_t texel[4] = {};
+    const gfx_image texture{texel, 1, 1};
+    gfx3d_set_texture(&m, &texture);
+    EXPECT_EQ(m.vertices[1].u, 7);
+    EXPECT_EQ(m.texture.data, texel);
+    gfx3d_free_mesh(&m);
+
+    gfx3d_mesh empty{};
+    gfx3d_set_texture(&empty, &texture);
+    EXPECT_EQ(empty.texture.width, 1);
+    EXPECT_EQ(empty.vertices, nullptr);
+    gfx3d_set_texture(nullptr, &texture);  // ignored
+}
 
 }  // namespace

@@ -295,3 +295,114 @@ TEST(Matrix, PrintsFourRows) {
               "0.000000 0.000000 1.000000 0.000000\n"
               "0.000000 0.000000 0.000000 1.000000\n");
 }
+
+// ---- The camera -------------------------------------------------------------------------------
+
+namespace {
+
+struct LookAtCase {
+    const char* name;
+    vec3 eye, target, up;
+    // The world directions that become view-space right (+x), up (+y) and ahead (+z).
+    vec3 right, upward, ahead;
+};
+
+void PrintTo(const LookAtCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const double kHalf = std::sqrt(0.5);
+
+const LookAtCase kLookAt[] = {
+    {"ahead_along_z", {1, 2, 3}, {1, 2, 10}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    {"turned_round", {0, 0, 0}, {0, 0, -5}, {0, 1, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    {"turned_to_plus_x", {0, 1, 0}, {4, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    {"rolled_up_vector",
+     {0, 0, 0},
+     {0, 0, 2},
+     {1, 1, 0},
+     {kHalf, -kHalf, 0},
+     {kHalf, kHalf, 0},
+     {0, 0, 1}},
+    {"up_not_square_to_view", {0, 0, 0}, {0, 0, 2}, {0, 3, -7}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    // Degenerate inputs still give a rotation.
+    {"eye_at_target_looks_along_z",
+     {5, 6, 7},
+     {5, 6, 7},
+     {0, 1, 0},
+     {1, 0, 0},
+     {0, 1, 0},
+     {0, 0, 1}},
+    {"up_along_view_straight_up",
+     {0, 0, 0},
+     {0, 5, 0},
+     {0, 2, 0},
+     {-1, 0, 0},
+     {0, 0, 1},
+     {0, 1, 0}},
+    {"up_zero", {0, 0, 0}, {3, 0, 4}, {0, 0, 0}, {0.8, 0, -0.6}, {0, 1, 0}, {0.6, 0, 0.8}},
+};
+
+class LookAt : public testing::TestWithParam<LookAtCase> {};
+
+TEST_P(LookAt, PutsTheEyeAtTheOriginLookingAlongZ) {
+    const LookAtCase& c = GetParam();
+    mat4 view;
+    mat4_look_at(&view, c.eye, c.target, c.up);
+    EXPECT_EQ(view.m[12], 0.0);
+    EXPECT_EQ(view.m[13], 0.0);
+    EXPECT_EQ(view.m[14], 0.0);
+    EXPECT_EQ(view.m[15], 1.0);
+    expect_vec(mat4_mul_vec3(c.eye, &view), {0, 0, 0});
+    auto from_eye = [&](vec3 d) { return vec3{c.eye.x + d.x, c.eye.y + d.y, c.eye.z + d.z}; };
+    expect_vec(mat4_mul_vec3(from_eye(c.right), &view), {1, 0, 0});
+    expect_vec(mat4_mul_vec3(from_eye(c.upward), &view), {0, 1, 0});
+    expect_vec(mat4_mul_vec3(from_eye(c.ahead), &view), {0, 0, 1});
+    // The rows are orthonormal: a rotation, so normals need no other matrix.
+    for (int r = 0; r < 3; r++)
+        for (int s = 0; s < 3; s++) {
+            const double dot = view.m[4 * r] * view.m[4 * s] +
+                               view.m[4 * r + 1] * view.m[4 * s + 1] +
+                               view.m[4 * r + 2] * view.m[4 * s + 2];
+            EXPECT_NEAR(dot, r == s ? 1.0 : 0.0, kTol) << r << ", " << s;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Camera, LookAt, testing::ValuesIn(kLookAt),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// Looking straight ahead is a translation alone, exactly.
+TEST(LookAt, AlongZIsTheTranslationByMinusTheEye) {
+    mat4 view;
+    mat4_look_at(&view, {1.5, -2, 3}, {1.5, -2, 9}, {0, 4, 0});
+    mat4 want = identity();
+    mat4_translate(&want, {-1.5, 2, -3});
+    for (int i = 0; i < 16; i++) EXPECT_EQ(view.m[i], want.m[i]) << i;
+}
+
+TEST(LookAt, NonFiniteInputsGiveNaN) {
+    mat4 view;
+    mat4_look_at(&view, {0, 0, 0}, {std::nan(""), 0, 1}, {0, 1, 0});
+    EXPECT_TRUE(std::isnan(view.m[0]));
+}
+
+// Zoom scales rows 0 and 1: a point's projection x / z and y / z, so its distance on screen
+// from the projection centre, grows by the zoom; depth stays.
+TEST(Zoom, ScalesTheFieldOfViewAboutTheCentre) {
+    mat4 m = identity();
+    mat4_translate(&m, {1, 2, 3});
+    mat4_zoom(&m, 2.5);
+    const double want[16] = {2.5, 0, 0, 2.5, 0, 2.5, 0, 5, 0, 0, 1, 3, 0, 0, 0, 1};
+    for (int i = 0; i < 16; i++) EXPECT_EQ(m.m[i], want[i]) << i;
+
+    // The formula for a horizontal field of view: 90 degrees under the Gouraud projection puts
+    // a point at 45 degrees to the right at the frame's right edge, column 640.
+    const double zoom = 320.0 / (360.0 * std::tan(kPi / 4));
+    mat4 lens = identity();
+    mat4_zoom(&lens, zoom);
+    const vec3 p = mat4_mul_vec3({2, 0, 2}, &lens);
+    EXPECT_NEAR(320 + 360 * p.x / p.z, 640.0, 1e-9);
+    EXPECT_EQ(p.z, 2.0);
+}

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gfx3d_texcoords.h"
 #include <marzipan/gfx3d.h>
 
 namespace {
@@ -18,13 +19,6 @@ static_assert(GFX3D_IMPORT_GEN_SMOOTH_NORMALS == aiProcess_GenSmoothNormals);
 static_assert(GFX3D_IMPORT_SORT_BY_PTYPE == aiProcess_SortByPType);
 static_assert(GFX3D_IMPORT_FLIP_WINDING_ORDER == aiProcess_FlipWindingOrder);
 static_assert(GFX3D_IMPORT_MODEL == 32843 && GFX3D_IMPORT_SCENE == 16810059);
-
-// A single-precision texel product truncated toward zero; NaN and values outside the int32
-// range give -2147483648.
-int32_t texel_from_float(float f) {
-    if (f >= -2147483648.0f && f < 2147483648.0f) return static_cast<int32_t>(f);
-    return INT32_MIN;
-}
 
 // count elements of T, or null (after printing `message`) when the allocation fails.
 template <class T>
@@ -39,10 +33,10 @@ vec3 widened_flipped(const aiVector3D& v) {
     return {static_cast<double>(v.x), static_cast<double>(v.y), -static_cast<double>(v.z)};
 }
 
+// The unscaled texel coordinates are kept for gfx3d_set_texture where the mesh has them and
+// there was room for them.
 void read_vertices(const aiMesh* m, gfx3d_mesh* mesh) {
     const aiVector3D* texels = m->mTextureCoords[0];
-    const float width = static_cast<float>(mesh->texture.width);
-    const float height = static_cast<float>(mesh->texture.height);
     for (uint32_t i = 0; i < mesh->vertex_count; i++) {
         gfx3d_vertex& out = mesh->vertices[i];
         out.position = m->mVertices ? widened_flipped(m->mVertices[i]) : vec3{0, 0, 0};
@@ -51,9 +45,8 @@ void read_vertices(const aiMesh* m, gfx3d_mesh* mesh) {
         out.u = 0;
         out.v = 0;
         if (texels) {
-            // s runs left to right, t from the bottom row (0) to the top row (1).
-            out.u = texel_from_float(width * texels[i].x);
-            out.v = texel_from_float(height * (1.0f - texels[i].y));
+            gfx3d_detail::scale_texcoord(texels[i].x, texels[i].y, mesh->texture, &out);
+            if (mesh->texcoords) mesh->texcoords[i] = {texels[i].x, texels[i].y};
         }
     }
 }
@@ -68,7 +61,9 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
     if (!m) return;
 
     mesh->vertex_count = m->mNumVertices;
-    mesh->vertices = allocate<gfx3d_vertex>(mesh->vertex_count, "could not allocate vertices\n");
+    mesh->vertices = gfx3d_detail::allocate_vertices(
+        mesh->vertex_count, m->mTextureCoords[0] != nullptr, false, &mesh->texcoords);
+    if (!mesh->vertices && mesh->vertex_count > 0) std::printf("could not allocate vertices\n");
     mesh->transformed_vertices =
         allocate<gfx3d_tvertex>(mesh->vertex_count, "could not allocate transformed_vertices\n");
     if (!mesh->vertices || !mesh->transformed_vertices) {
@@ -77,6 +72,7 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
         std::free(mesh->transformed_vertices);
         mesh->vertices = nullptr;
         mesh->transformed_vertices = nullptr;
+        mesh->texcoords = nullptr;
         mesh->vertex_count = 0;
     }
     read_vertices(m, mesh);

@@ -158,3 +158,44 @@ void mat4_scale(mat4* m, double s) {
     if (!m) return;
     for (int i = 0; i < 12; i++) m->m[i] *= s;
 }
+
+namespace {
+
+vec3 cross(vec3 a, vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+bool zero_length(vec3 v) {
+    return v.x == 0.0 && v.y == 0.0 && v.z == 0.0;
+}
+
+}  // namespace
+
+void mat4_look_at(mat4* out, vec3 eye, vec3 target, vec3 up) {
+    vec3 forward = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
+    forward = zero_length(forward) ? vec3{0.0, 0.0, 1.0} : vec3_normalize(forward);
+    vec3 side = cross(up, forward);
+    if (zero_length(side)) {
+        // Up gives no direction across the view: any axis that is not along it does.
+        const bool along_y = forward.x == 0.0 && forward.z == 0.0;
+        side = cross(along_y ? vec3{0.0, 0.0, 1.0} : vec3{0.0, 1.0, 0.0}, forward);
+    }
+    const vec3 right = vec3_normalize(side);
+    const vec3 upward = cross(forward, right);
+    const vec3 rows[3] = {right, upward, forward};
+    double* e = out->m;
+    for (int r = 0; r < 3; r++) {
+        e[4 * r] = rows[r].x;
+        e[4 * r + 1] = rows[r].y;
+        e[4 * r + 2] = rows[r].z;
+        e[4 * r + 3] = -vec3_dot(rows[r], eye);
+    }
+    e[12] = 0.0;
+    e[13] = 0.0;
+    e[14] = 0.0;
+    e[15] = 1.0;
+}
+
+void mat4_zoom(mat4* m, double zoom) {
+    for (int i = 0; i < 8; i++) m->m[i] *= zoom;
+}

@@ -3,12 +3,14 @@
 //
 // Conventions
 // - View space: the viewer at the origin looking along +z, x to the right, y up. The model
-//   matrix maps model space straight into view space; there is no camera matrix.
+//   matrix maps model space straight into view space; a camera is a view matrix composed on its
+//   left (mat4_look_at, and mat4_zoom for the field of view, in matrix.h).
 // - Screen mapping: column = 320 + 180 * projected.x, row = 320 - 180 * projected.y, truncated
 //   toward zero. The Gouraud transform projects with twice the focal length of the flat one:
 //     Gouraud: column 320 + 360 x/z, row 140 - 360 y/z, depth 2z
 //     flat:    column 320 + 180 x/z, row 140 - 180 y/z, depth z      (x, y, z in view space)
-// - Nothing clips against a near plane. Behind the viewer (z < 0) the Gouraud transforms
+// - The mesh renderers below do not clip against a near plane (the *_clipped ones further down
+//   do). Behind the viewer (z < 0) the Gouraud transforms
 //   (gouraud and gouraud_tex meshes) take the absolute depth, |z|, for projection and light
 //   alike: geometry behind the viewer is drawn mirrored in front of it, as if at (x, y, -z).
 //   The flat and point transforms divide by the negative z as it is: a vertex behind the viewer
@@ -74,6 +76,17 @@ struct gfx3d_face {
     uint32_t a, b, c;  // indices into vertices / transformed_vertices
 };
 
+// Texel coordinates before scaling to a texture: s from 0 (left column) to 1 (one past the right
+// column), t from 0 (one past the bottom row) to 1 (top row), as model files give them.
+struct gfx3d_texcoord {
+    float s, t;
+};
+
+// A mesh: vertex_count entries in each of vertices, transformed_vertices (and texcoords, when
+// present), face_count entries in faces. Every renderer draws nothing for a record whose
+// vertices, transformed_vertices or faces array is missing (null), and skips every face with an
+// index outside 0 .. vertex_count - 1; the renderers never read past the counts. Records made
+// by gfx3d_mesh_alloc, the shape builders and the loaders have every array they need.
 struct gfx3d_mesh {
     uint32_t vertex_count = 0;
     gfx3d_vertex* vertices = nullptr;
@@ -81,6 +94,11 @@ struct gfx3d_mesh {
     uint32_t face_count = 0;
     gfx3d_face* faces = nullptr;
     gfx_image texture;  // all zero when the mesh has none
+    // Each vertex's unscaled texel coordinates, kept so that gfx3d_set_texture can scale them to
+    // another texture; null when the mesh has none (its u and v then stay as they are). The
+    // loaders and gfx3d_mesh_alloc place them in the vertices' allocation, after the vertices:
+    // freeing vertices frees them, and they are never freed on their own.
+    gfx3d_texcoord* texcoords = nullptr;
 };
 
 // assimp post-processing flags (the values of assimp's aiProcess_ constants) and the two sets
@@ -115,10 +133,47 @@ void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_me
 // "obj import failed: ..." and returns 0, the records untouched; with no path, no records or
 // max_meshes < 1 it returns 0 and prints nothing.
 int gfx3d_load_meshes(const char* model_path, gfx3d_mesh* meshes, int max_meshes);
-// Frees the arrays the loaders allocated and empties the record except its texture, which may be
-// shared with other meshes or be the caller's (gfx_free_image releases a loaded one). An empty
-// record, or one freed before, is left as it is; never free a second copy of a freed record.
+// Frees the arrays the loaders, gfx3d_mesh_alloc and the shape builders allocated and empties
+// the record except its texture, which may be shared with other meshes or be the caller's
+// (gfx_free_image releases a loaded one). An empty record, or one freed before, is left as it
+// is; never free a second copy of a freed record.
 void gfx3d_free_mesh(gfx3d_mesh* mesh);
+
+// Gives the mesh `texture` (a copy of the record: the pixels stay the caller's; null: no
+// texture) and scales its texel coordinates to it exactly as loading with that texture in
+// mesh->texture would have: u = width * s and v = height * (1 - t), in single precision,
+// truncated toward zero (NaN or beyond the int32 range: -2147483648). A mesh without texcoords
+// keeps its u and v.
+void gfx3d_set_texture(gfx3d_mesh* mesh, const gfx_image* texture);
+
+// ---- Meshes from arrays and shapes -------------------------------------------------------------
+// Allocates every array of the record for vertex_count vertices and face_count faces, all
+// zeroed: vertices, transformed_vertices, texcoords and faces (an array of 0 elements is null).
+// The counts are set; the texture is kept. Returns false, the record untouched, for a negative
+// count or when an allocation fails. Arrays the record held before are not freed.
+bool gfx3d_mesh_alloc(gfx3d_mesh* mesh, int vertex_count, int face_count);
+
+// Shapes centred on the model-space origin, built on gfx3d_mesh_alloc: positions, unit normals
+// pointing outwards, texcoords (each face of the cube and the whole of the other shapes cover
+// the texture once) scaled to the texture the record holds, and faces wound as the renderers'
+// front faces: a face seen from outside runs clockwise on screen. Sizes must be finite and
+// above 0, the subdivisions within the limits given; otherwise, or when an allocation fails,
+// they return false and leave the record untouched. Seam vertices repeat a position with other
+// texcoords; faces meeting there use copies of the same position, bit for bit.
+// A cube of edge `size`: 24 vertices (4 per side, each side with its own normal), 12 faces.
+bool gfx3d_mesh_cube(gfx3d_mesh* mesh, double size);
+// A UV sphere: `segments` (3..1024) around the y axis, `rings` (2..1024) from pole (+y) to
+// pole; (segments + 1) * (rings + 1) vertices, 2 * segments * (rings - 1) faces (one triangle
+// per segment at each pole).
+bool gfx3d_mesh_sphere(gfx3d_mesh* mesh, double radius, int segments, int rings);
+// A torus around the y axis: the tube's centre circle of radius `major` in the x-z plane, the
+// tube of radius `minor` (below major); `segments` (3..1024) around y, `sides` (3..1024) around
+// the tube; (segments + 1) * (sides + 1) vertices, 2 * segments * sides faces.
+bool gfx3d_mesh_torus(gfx3d_mesh* mesh, double major, double minor, int segments, int sides);
+// A plane in the x-z plane (y = 0) facing +y, `width` along x and `depth` along z, divided into
+// columns x rows squares (1..1024 each); (columns + 1) * (rows + 1) vertices, 2 * columns * rows
+// faces. It is seen from above only: from below every face is culled.
+bool gfx3d_mesh_plane(gfx3d_mesh* mesh, double width, double depth, int columns, int rows);
 
 // ---- Depth buffer and transforms -------------------------------------------------------------
 void gfx3d_clear_zbuffer(double* zbuffer);  // all 230,400 entries = 100000.0
@@ -159,6 +214,31 @@ void gfx3d_gouraud_tex_tri(uint32_t* dest, double* zbuffer, const gfx_image* tex
 void gfx3d_flat_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                      uint32_t colour);
 void gfx3d_flat_tri(uint32_t* dest, double* zbuffer, vec3 a, vec3 b, vec3 c, uint32_t colour);
+
+// ---- Meshes clipped at a near plane ------------------------------------------------------------
+// The Gouraud, textured and flat mesh renderers with their projections, light, culling and
+// fills, for geometry around the viewer: each face is clipped in view space to z >= near before
+// it is projected, so that what lies behind the near plane is dropped rather than mirrored.
+// - A face with every corner at z >= near and within 32,767 pixels of the frame is drawn exactly
+//   as the unclipped renderers draw it: the same pixels and depths, bit for bit.
+// - Any other face is clipped as a polygon at the near plane and at the four planes through the
+//   viewer that bound the screen 8,000 pixels beyond the frame (so its corners stay within the
+//   walker's range), then drawn as a fan of triangles from its topmost corner on screen (the
+//   leftmost of two), in the face's own winding. A cut corner's view position, light intensity
+//   and texel coordinates (rounded to the nearest texel, halves up) are interpolated linearly in
+//   view space along the cut edge, from its kept end, so that two faces sharing the edge cut it
+//   at the same point.
+// - The light is computed at each vertex's true position, which for z > 0 is the unclipped
+//   Gouraud transform's result (that transform mirrors z behind the viewer).
+// near must be finite and above 0 (0.05 to 0.5 suit scenes of a few units); otherwise nothing
+// is drawn. Vertices are transformed into scratch memory of the calling thread: the record's
+// transformed_vertices are neither read nor written, but must exist, as for every renderer.
+void gfx3d_gouraud_mesh_clipped(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
+                                const mat3* normal, vec3 light, uint32_t colour, double near);
+void gfx3d_gouraud_tex_mesh_clipped(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh,
+                                    const mat4* model, const mat3* normal, vec3 light, double near);
+void gfx3d_flat_mesh_clipped(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
+                             uint32_t colour, double near);
 
 // ---- Points (dots through gfx_fillcircle; depth buffer read, never written) -------------------
 void gfx3d_point_mesh(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,

@@ -45,3 +45,21 @@ vec3 vec3_normalize(vec3 v);                                    // v / |v|
 double vec3_dot(vec3 a, vec3 b);                                // a . b
 void mat4_print(const mat4* m);                                 // four "%f %f %f %f" lines, stdout
 void mat4_scale(mat4* m, double s);                             // elements 0..11 *= s
+
+// The camera: the view matrix of an eye at `eye` looking at `target`, `up` pointing up on screen,
+// in the renderer's view space (the viewer at the origin looking along +z, x right, y up). It
+// goes on the left of the model matrix: mat4_mul(&model_view, &view, &model), and the normal
+// matrix comes from model_view. With f = vec3_normalize(target - eye), r = vec3_normalize(up x f)
+// and u = f x r (a x b = (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x)), its rows are
+// (r, -r.eye), (u, -u.eye), (f, -f.eye) and (0, 0, 0, 1). When eye = target it looks along +z;
+// when up is 0 or along f it takes +y for up, or +z when f lies along y. Non-finite inputs give
+// NaN elements.
+void mat4_look_at(mat4* out, vec3 eye, vec3 target, vec3 up);
+// The field of view: m = diag(zoom, zoom, 1, 1) * m, rows 0 and 1 times zoom. The projection
+// centre and depths stay; everything on screen grows by zoom about the centre (column 320, row
+// 140). For a horizontal field of view a (radians, across the 640 columns):
+//   zoom = 320 / (360 tan(a / 2)) for the Gouraud and textured renderers (zoom 1: 83.3 degrees),
+//   zoom = 320 / (180 tan(a / 2)) for the flat and point renderers (zoom 1: 121.3 degrees).
+// Apply it after the view (zoomed = Z * view * model) and take the normal matrix from
+// view * model: the zoom is the lens, not the scene.
+void mat4_zoom(mat4* m, double zoom);
