@@ -46,8 +46,7 @@ bool init(void*) {
 }
 
 void draw(uint32_t* frame, const app_frame* f, void*) {
-    const uint32_t ticks = f->ticks;
-    const double t = ticks / 1000.0;
+    const double t = f->ticks / 1000.0;
     gfx_cls(frame, 0x1B1030FF);
     gfx3d_clear_zbuffer(zbuffer);
     mat4 view;  // the camera looks along the path, a little ahead, up is up
