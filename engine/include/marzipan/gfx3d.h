@@ -101,7 +101,11 @@ constexpr unsigned GFX3D_IMPORT_SCENE =  // 16810059, gfx3d_load_meshes and the 
 // importer assimp has. The default is GFX3D_MODEL_FORMATS_DEFAULT, Wavefront OBJ alone, the
 // format whose importer is fuzzed with the engine and whose memory and time follow the file's
 // size; other importers trust the counts a file declares (a 309-byte OFF file asks for gigabytes,
-// then aborts the process). A file no listed importer reads fails its import. Only regular files
+// then aborts the process). A file no listed importer reads fails its import. The file is read
+// first and post-processed only when that work is estimated within 2^24 steps (about 0.2 s) and
+// 256 more per vertex and face corner: polygons of thousands of corners and thousands of
+// vertices crowded into one place, whose preparation grows with the square of their number, are
+// refused ("the model would take too long to prepare"). Only regular files
 // are read, the model and every file it names (an OBJ's material library), each opened without
 // blocking. Setting the formats is meant for start-up, before any import.
 constexpr const char* GFX3D_MODEL_FORMATS_DEFAULT = "obj";
