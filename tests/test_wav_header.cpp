@@ -211,14 +211,14 @@ TEST(WavHeaderFile, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
     }
 }
 
-// 32 MB of empty chunks before the format and the data: walked through a window of the file,
-// not one read and seek per chunk (64 ms per MB that way).
+// 64 MB of empty chunks before the format and the data: walked through a window of the file,
+// not one read and seek per chunk (28 to 64 ms per MB that way).
 TEST(WavHeaderFile, ManyEmptyChunksAreWalkedQuickly) {
     const TempDir dir;
     std::string file = "RIFF" + std::string(4, '\0') + "WAVE";
     const std::string empty_chunk("JUNK\0\0\0\0", 8);
-    file.reserve(file.size() + (32 << 20) + 512);
-    for (int i = 0; i < (32 << 20) / 8; i++) file += empty_chunk;
+    file.reserve(file.size() + (64 << 20) + 512);
+    for (int i = 0; i < (64 << 20) / 8; i++) file += empty_chunk;
     const std::vector<uint8_t> tail = plain({1, 2, 44100, 4, 16}, 400);
     file.append(tail.begin() + 12, tail.end());  // its chunks, without the RIFF header
     const std::string path = dir.write("chunks.wav", file);
