@@ -21,7 +21,10 @@
 #endif
 #endif
 #ifdef PEAK_MEMORY_SEES_ALLOCATIONS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocation hooks (declared here: GCC installs no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 // Runs fn in a child process; how far its peak resident memory rose above where it started, in
