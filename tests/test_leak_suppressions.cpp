@@ -10,8 +10,8 @@
 
 namespace {
 
-// What the sanitizer runs set: assimp is built without frame pointers, so its frames are named
-// only when allocations are unwound in full.
+// As fuzz_mesh runs: assimp is built without frame pointers, so its frames are named only when
+// allocations are unwound in full.
 const std::string kAsanOptions = "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0";
 const std::string kSuppressions = std::string("LSAN_OPTIONS=suppressions=") + LSAN_SUPPRESSIONS;
 // The AMF importer leaks about 1 KB of this file.

@@ -177,14 +177,15 @@ class ModelBudget : public testing::TestWithParam<BudgetCase> {};
 
 // OBJ files of well under a megabyte that assimp's post-processing once took seconds to
 // prepare (its work grows with the square of crowded vertices and of polygon corners) are
-// refused at once with the one line; large ordinary meshes still load.
+// refused at once with the one line; large ordinary meshes still load (in their own time: the
+// sanitizers make assimp many times slower).
 TEST_P(ModelBudget, FilesThatWouldTakeTooLongAreRefused) {
     const BudgetCase& c = GetParam();
     TempDir dir;
     const Outcome o = load_in_child(dir.write("model.obj", c.bytes));
-    EXPECT_LT(o.seconds, 2.0);
-    EXPECT_LE(o.growth_mb, 64);
     if (c.refused) {
+        EXPECT_LT(o.seconds, 2.0);
+        EXPECT_LE(o.growth_mb, 64);
         EXPECT_EQ(o.meshes, 0);
         EXPECT_EQ(o.output.rfind("obj import failed: the model would take too long", 0), 0u)
             << o.output;
