@@ -1,18 +1,17 @@
 // Start-up loading from the asset files: the scene loaders and the scroller's font sheet.
-#include <stb_image.h>
-
 #include <string>
 
 #include "frame.h"
 #include "scenes.h"
 #include "scroller.h"
 #include "scroller_strip.h"
+#include <marzipan/gfx.h>
 
+// The font sheet is decoded as one grey byte per pixel, within the engine's picture limits
+// like every other picture the demo loads.
 void scroller_init() {
-    int channels = 0;
-    font = stbi_load(demo_asset_path("coolepicfont.png").c_str(), &font_width, &font_height,
-                     &channels, 1);
-    if (!font) font_width = font_height = 0;
+    font = gfx_load_samples(demo_asset_path("coolepicfont.png").c_str(), 1, &font_width,
+                            &font_height);
     scroller_build_strip(message);
 }
 

@@ -19,11 +19,8 @@ std::vector<const aiScene*>& imported_scenes() {
 
 void load_scene_meshes(const char* path, gfx3d_mesh* const* records, int count) {
     // The imported scene is kept for the whole run, like the meshes copied out of it.
-    const aiScene* scene = aiImportFile(path, kSceneImportFlags);
-    if (!scene) {
-        std::printf("obj import failed: %s\n", aiGetErrorString());
-        return;
-    }
+    const aiScene* scene = gfx3d_import_scene(path, kSceneImportFlags);
+    if (!scene) return;
     imported_scenes().push_back(scene);
     for (int k = 0; k < count; k++) gfx3d_read_mesh(scene, k, records[k]);
 }

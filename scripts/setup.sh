@@ -17,7 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtsan2
   xvfb xdotool x11-utils libx11-dev evilwm ffmpeg sox
   clang-14 libclang-rt-14-dev clang-format-14
-  emscripten chromium python3
+  emscripten chromium python3 zlib1g-dev assimp-testmodels
 )
 
 case "${1:-test}" in

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "scroller.h"
 #include "scroller_strip.h"
+#include "support/fifo.h"
 #include "support/scroller_fixture.h"
 #include "support/temp_dir.h"
 #include <marzipan/gfx.h>
@@ -347,7 +349,7 @@ class FontFile : public Scroller {
     void TearDown() override {
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(dir);
-        stbi_image_free(font);
+        gfx_free_samples(font);
         Scroller::TearDown();
     }
 };
@@ -364,6 +366,29 @@ TEST_F(FontFile, LoadsGreySheetAndRendersMessage) {
     EXPECT_EQ(text_size, 20 * 9856);
     const std::vector<uint8_t> strip = reference_strip(sheet20, message);
     EXPECT_TRUE(std::equal(strip.begin(), strip.end(), text));
+}
+
+// The font sheet keeps to the engine's picture limits like every other picture: a 23-byte
+// TGA declaring 23170 x 23170 pixels (2.1 GB of grey) and a FIFO are refused at once, silently.
+TEST_F(FontFile, SheetsOverThePictureLimitsOrNotFilesAreRefused) {
+    std::filesystem::create_directories(dir / "assets");
+    const std::string path = (dir / "assets" / "coolepicfont.png").string();
+    const std::string huge_tga = std::string("\0\0\x02", 3) + std::string(9, '\0') +
+                                 "\x82\x5A\x82\x5A\x20\x28" + std::string(5, '\x7F');
+    std::ofstream(path, std::ios::binary) << huge_tga;
+    for (const char* what : {"huge_tga", "fifo"}) {
+        if (std::string(what) == "fifo") {
+            std::filesystem::remove(path);
+            ASSERT_TRUE(make_fifo(path));
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(returns_without_blocking(path, [] { scroller_init(); })) << what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << what;
+        EXPECT_EQ(font, nullptr) << what;
+        EXPECT_EQ(font_width, 0) << what;
+        EXPECT_EQ(font_height, 0) << what;
+        EXPECT_EQ(text, nullptr) << what;
+    }
 }
 
 TEST_F(FontFile, MissingSheetIsSilentAndDrawsNothing) {

@@ -1,5 +1,6 @@
 // The video player: its schedule against the clock, the canvas it writes, and bad files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -293,6 +294,10 @@ struct BadFileCase {
     bool opens;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VideoBadFile : public testing::TestWithParam<BadFileCase> {};
 
 TEST_P(VideoBadFile, PrintsAtMostOneLineAndDrawsNothing) {
@@ -350,6 +355,16 @@ bool make_mpeg2_program_stream(const std::string& path) {
                       [](int frame, int, int) { return palette(frame); });
 }
 
+// A picture of 1024 x 768, over the 768 x 576 a file may have.
+bool make_oversized(const std::string& path) {
+    return write_mpeg1(path, 1024, 768, 25, 3, [](int frame, int, int) { return palette(frame); });
+}
+
+// A FIFO where the video should be, which an open without care would wait on for a writer.
+bool make_fifo(const std::string& path) {
+    return mkfifo(path.c_str(), 0600) == 0;
+}
+
 const BadFileCase kBadFiles[] = {
     {"missing", [] { return temp_file("does_not_exist.mpg"); }, "Could not load video\n", false},
     {"garbage", [] { return test_file("garbage.mpg", make_garbage); }, "Could not load video\n",
@@ -364,12 +379,28 @@ const BadFileCase kBadFiles[] = {
      "Could not load video\n", false},
     {"mpeg4_video", [] { return test_file("mpeg4.mpg", make_mpeg4); }, "Could not load video\n",
      false},
+    {"picture_over_the_size_limit", [] { return test_file("oversized.mpg", make_oversized); },
+     "Could not load video\n", false},
+    {"fifo", [] { return test_file("fifo.mpg", make_fifo); }, "Could not load video\n", false},
+    {"directory", [] { return testing::TempDir(); }, "Could not load video\n", false},
     {"mpeg2_video_in_a_program_stream",
      [] { return test_file("mpeg2.mpg", make_mpeg2_program_stream); }, "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Video, VideoBadFile, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The largest picture a file may have plays, cut to the canvas.
+TEST(VideoSize, PictureAtTheSizeLimitPlays) {
+    Player player(test_file("at_limit.mpg", [](const std::string& path) {
+        return write_mpeg1(path, 768, 576, 25, 3, [](int, int, int) { return Rgb{0, 0, 255}; });
+    }));
+    ASSERT_NE(player.p.plm, nullptr);
+    Canvas canvas;
+    video_frame(&player.p, canvas.data(), 0);
+    EXPECT_TRUE(near(canvas.rgb(191, 191), Rgb{0, 0, 255}));
+    EXPECT_TRUE(canvas.guard_intact());
+}
 
 TEST(VideoFormats, RawMpeg1VideoPlays) {
     Player player(test_file("raw.m1v", [](const std::string& path) {

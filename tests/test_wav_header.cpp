@@ -1,12 +1,14 @@
 // The WAV header check that stands between the music file and SDL_mixer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/fifo.h"
 #include "support/temp_dir.h"
 #include "wav_header.h"
 
@@ -190,6 +192,45 @@ TEST(WavHeaderFile, ReadsTheSameAsMemoryAndTellsUnreadableFromInvalid) {
     EXPECT_EQ(wav_read_info("/nonexistent/marzipan.wav", &info, &reason), wav_status::unreadable);
     EXPECT_EQ(wav_read_info("/", &info, &reason), wav_status::unreadable);  // a directory
     EXPECT_EQ(wav_read_info(nullptr, &info, &reason), wav_status::unreadable);
+}
+
+// A FIFO or a device where the music should be is refused before its open can block.
+TEST(WavHeaderFile, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+    const TempDir dir;
+    const std::string fifo = dir.file("marzipan.wav");
+    ASSERT_TRUE(make_fifo(fifo));
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        wav_info info{};
+        std::string reason;
+        wav_status status = wav_status::ok;
+        EXPECT_TRUE(returns_without_blocking(fifo, [&] {
+            status = wav_read_info(path.c_str(), &info, &reason);
+        })) << path;
+        EXPECT_EQ(status, wav_status::unreadable) << path;
+        EXPECT_EQ(reason, "cannot be opened") << path;
+    }
+}
+
+// 64 MB of empty chunks before the format and the data: walked through a window of the file,
+// not one read and seek per chunk (28 to 64 ms per MB that way).
+TEST(WavHeaderFile, ManyEmptyChunksAreWalkedQuickly) {
+    const TempDir dir;
+    std::string file = "RIFF" + std::string(4, '\0') + "WAVE";
+    const std::string empty_chunk("JUNK\0\0\0\0", 8);
+    file.reserve(file.size() + (64 << 20) + 512);
+    for (int i = 0; i < (64 << 20) / 8; i++) file += empty_chunk;
+    const std::vector<uint8_t> tail = plain({1, 2, 44100, 4, 16}, 400);
+    file.append(tail.begin() + 12, tail.end());  // its chunks, without the RIFF header
+    const std::string path = dir.write("chunks.wav", file);
+    wav_info info{};
+    std::string reason;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(wav_read_info(path.c_str(), &info, &reason), wav_status::ok) << reason;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(info.data_offset, file.size() - 400);
+    EXPECT_EQ(info.data_bytes, 400u);
+    EXPECT_LT(seconds, 1.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "regular_file.h"
 #include "wav_header.h"
 
 #if defined(__linux__)
@@ -103,7 +104,9 @@ int checked_close(SDL_RWops* rw) {
 
 // Null when the file cannot be opened. The samples start `from_ms` milliseconds in.
 SDL_RWops* open_checked_wav(const char* path, const wav_info& info, uint64_t from_ms) {
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    std::FILE* opened = fopen_regular_file(path);
+    SDL_RWops* file = opened ? SDL_RWFromFP(opened, SDL_TRUE) : nullptr;
+    if (opened && !file) std::fclose(opened);
     SDL_RWops* rw = file ? SDL_AllocRW() : nullptr;
     if (!rw) {
         if (file) SDL_RWclose(file);

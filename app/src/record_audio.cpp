@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "regular_file.h"
+
 music_file music_inspect(const std::string& path) {
     music_file m;
     std::error_code ec;
@@ -29,7 +31,7 @@ music_file music_inspect(const std::string& path) {
 
 bool music_open(const std::string& path, const wav_info& info, music_reader* r) {
     *r = music_reader{};
-    r->file = std::fopen(path.c_str(), "rb");
+    r->file = fopen_regular_file(path.c_str());
     r->data_offset = info.data_offset;
     r->frames = info.data_bytes / info.block_align;
     if (r->file && r->frames > 0) return true;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+
+#include "regular_file.h"
 
 namespace {
 
@@ -126,19 +129,49 @@ void wav_plain_header(const wav_info& info, uint8_t out[WAV_PLAIN_HEADER_BYTES])
     put32(40, data_bytes);
 }
 
+namespace {
+// Reads a file through a window of 64 KiB: chunk headers that lie close together come from
+// memory, and a skip past the window costs one seek, so walking many small chunks makes few
+// system calls.
+class file_window {
+  public:
+    explicit file_window(std::FILE* file) : file_(file) {}
+    bool read(uint64_t offset, uint8_t* out, size_t n) {
+        if (offset >= start_ && n <= length_ && offset - start_ <= length_ - n) {
+            std::memcpy(out, window_ + (offset - start_), n);
+            return true;
+        }
+        if (offset > static_cast<uint64_t>(INT64_MAX) ||
+            fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+            return false;
+        if (n > sizeof window_) return std::fread(out, 1, n, file_) == n;
+        start_ = offset;
+        length_ = std::fread(window_, 1, sizeof window_, file_);
+        if (n > length_) return false;
+        std::memcpy(out, window_, n);
+        return true;
+    }
+
+  private:
+    std::FILE* file_;
+    uint64_t start_ = 0;
+    size_t length_ = 0;
+    uint8_t window_[64 * 1024];
+};
+}  // namespace
+
 wav_status wav_read_info(const char* path, wav_info* info, std::string* reason) {
-    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* f = fopen_regular_file(path);
     struct stat st;
-    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!f || fstat(fileno(f), &st) != 0) {
         if (f) std::fclose(f);
         *reason = "cannot be opened";
         return wav_status::unreadable;
     }
     const uint64_t file_size = static_cast<uint64_t>(st.st_size);
+    auto window = std::make_unique<file_window>(f);
     const reader read = [&](uint64_t offset, uint8_t* out, size_t n) {
-        return offset <= static_cast<uint64_t>(INT64_MAX) &&
-               std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
-               std::fread(out, 1, n, f) == n;
+        return window->read(offset, out, n);
     };
     const wav_status status = parse(read, file_size, info, reason);
     std::fclose(f);

@@ -95,12 +95,8 @@ void gfx3d_read_mesh(const aiScene* scene, int mesh_index, gfx3d_mesh* mesh) {
 void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_mesh* mesh) {
     if (!mesh) return;  // nowhere to load into: nothing is read
     if (texture_path) gfx_loadimage(texture_path, &mesh->texture);
-    // The importer asserts on a null path instead of failing.
-    const aiScene* scene = model_path ? aiImportFile(model_path, GFX3D_IMPORT_MODEL) : nullptr;
-    if (!scene) {
-        std::printf("obj import failed: %s\n", model_path ? aiGetErrorString() : "no file name");
-        return;
-    }
+    const aiScene* scene = gfx3d_import_scene(model_path, GFX3D_IMPORT_MODEL);
+    if (!scene) return;
     gfx3d_read_mesh(scene, 0, mesh);
     // Everything the record needs has been copied out of the scene.
     aiReleaseImport(scene);
@@ -108,11 +104,8 @@ void gfx3d_load_model(const char* model_path, const char* texture_path, gfx3d_me
 
 int gfx3d_load_meshes(const char* model_path, gfx3d_mesh* meshes, int max_meshes) {
     if (!model_path || !meshes || max_meshes < 1) return 0;
-    const aiScene* scene = aiImportFile(model_path, GFX3D_IMPORT_SCENE);
-    if (!scene) {
-        std::printf("obj import failed: %s\n", aiGetErrorString());
-        return 0;
-    }
+    const aiScene* scene = gfx3d_import_scene(model_path, GFX3D_IMPORT_SCENE);
+    if (!scene) return 0;
     const int count =
         scene->mMeshes ? int(std::min<unsigned>(scene->mNumMeshes, unsigned(max_meshes))) : 0;
     for (int i = 0; i < count; i++) gfx3d_read_mesh(scene, i, &meshes[i]);

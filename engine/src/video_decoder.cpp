@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "regular_file.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -29,6 +31,7 @@ struct video_decoder {
     uint8_t* rgb = nullptr;  // VIDEO_DECODER_MAX_SIDE^2 RGB triples
     bool draining = false;   // end of file reached, the decoder has been told
     bool finished = false;   // nothing more will come out
+    bool too_large = false;  // the video's pictures are over the limit
 };
 
 static constexpr int kRgbBytes = VIDEO_DECODER_MAX_SIDE * VIDEO_DECODER_MAX_SIDE * 3;
@@ -46,9 +49,15 @@ static void open_video_stream(video_decoder* d) {
     const int index = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (index < 0 || !decoder) return;
     AVStream* stream = d->format->streams[index];
+    if (int64_t(stream->codecpar->width) * stream->codecpar->height > VIDEO_MAX_PICTURE_PIXELS) {
+        d->too_large = true;
+        return;
+    }
     AVCodecContext* codec = avcodec_alloc_context3(decoder);
     if (!codec) return;
     codec->thread_count = 1;  // the engine is single-threaded; no decoder threads
+    // A sequence header later in the stream may declare a larger picture: it is not decoded.
+    codec->max_pixels = VIDEO_MAX_PICTURE_PIXELS;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "codec_whitelist", kCodecs, 0);
     const bool opened = avcodec_parameters_to_context(codec, stream->codecpar) >= 0 &&
@@ -73,7 +82,8 @@ video_decoder* video_decoder_open(const char* filename) {
     av_dict_set(&options, "format_whitelist", kFormats, 0);
     av_dict_set(&options, "codec_whitelist", kCodecs, 0);
     av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
-    const bool opened = filename &&
+    // FFmpeg's file protocol would block in open on a FIFO without a writer.
+    const bool opened = gfx_detail::is_regular_file(filename) &&
                         avformat_open_input(&d->format, filename, nullptr, &options) >= 0 &&
                         avformat_find_stream_info(d->format, nullptr) >= 0;
     av_dict_free(&options);
@@ -82,6 +92,10 @@ video_decoder* video_decoder_open(const char* filename) {
         return nullptr;
     }
     open_video_stream(d);
+    if (d->too_large) {
+        video_decoder_close(d);
+        return nullptr;
+    }
     d->packet = av_packet_alloc();
     d->picture.frame = av_frame_alloc();
     d->picture.owner = d;

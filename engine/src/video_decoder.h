@@ -12,13 +12,18 @@
 
 #include <cstdint>
 
+#include <marzipan/video.h>
+
 constexpr int VIDEO_DECODER_MAX_SIDE = 192;  // widest and tallest region ever converted
 
 struct video_decoder;  // opaque
 struct video_picture;  // a decoded picture, owned by its decoder, valid until the next decode
 
-// Opens and probes filename; null when FFmpeg cannot open or probe it. A file without a usable
-// video stream opens, reports a frame rate of 0 and never yields a picture.
+// Opens and probes filename; null when it is not a regular file (checked without blocking),
+// when FFmpeg cannot open or probe it, or when its pictures are over VIDEO_MAX_PICTURE_PIXELS
+// (video.h). A file without a usable video stream opens, reports a frame rate of 0 and never
+// yields a picture. A picture over the limit later in the stream is not decoded: playback ends
+// there.
 video_decoder* video_decoder_open(const char* filename);
 // Releases everything the decoder owns. The player never closes; tests and tools may.
 void video_decoder_close(video_decoder* decoder);

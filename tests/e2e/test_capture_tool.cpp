@@ -1,6 +1,7 @@
 // The real capture binary: the files it writes, their content, and how it refuses bad input.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -195,6 +196,25 @@ TEST_F(CaptureTool, NamesEachMissingOrBrokenAsset) {
     EXPECT_EQ(r.out.rfind("obj import failed: ", 0), 0u) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_EQ(files(""), (std::vector<std::string>{"a", "frame_00002.png"}));
+}
+
+// FIFOs where the monitor's model, the font sheet and the music should be: the loaders refuse
+// them at once instead of waiting in open for a writer, and the frames are written.
+TEST_F(CaptureTool, AssetsThatAreFifosAreRefusedWithoutBlocking) {
+    if (!fs::is_directory(std::string(BUILD_DIR) + "/assets")) GTEST_SKIP() << "no assets built";
+    fs::create_directories(dir_ + "/a");
+    for (const char* name : {"quillon_cake.obj", "mowl_cake.obj", "purplehaj.obj", "crtscr.obj",
+                             "jarig_1.png", "crtscr2.obj", "jarig_2.png"})
+        fs::create_symlink(std::string(BUILD_DIR) + "/assets/" + name, dir_ + "/a/" + name);
+    for (const char* name : {"crt.obj", "coolepicfont.png", "marzipan.wav"})
+        ASSERT_EQ(mkfifo((dir_ + "/a/" + name).c_str(), 0600), 0) << name;
+    const child_result r = capture({"--frames", "2", "--assets", "a"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "capture: a/crt.obj: cannot be loaded\n"
+              "capture: a/coolepicfont.png: cannot be loaded\n");
+    EXPECT_EQ(r.out.rfind("obj import failed: ", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
 }
 
 // With no asset directory at all each of the nine files gets its line.

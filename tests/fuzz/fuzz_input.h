@@ -28,10 +28,10 @@ struct FuzzInput {
 };
 
 // The loaders take file names: each input is written to one file per fuzzing process (one stem
-// per target), removed when the process ends.
-inline const std::string& fuzz_file(const char* stem) {
+// per target, and an extension where the loader goes by it), removed when the process ends.
+inline const std::string& fuzz_file(const char* stem, const char* extension = "") {
     static const std::string path =
-        "/tmp/marzipan_fuzz_" + std::string(stem) + "_" + std::to_string(getpid());
+        "/tmp/marzipan_fuzz_" + std::string(stem) + "_" + std::to_string(getpid()) + extension;
     static const int removed_at_exit = std::atexit([] { std::remove(path.c_str()); });
     (void)removed_at_exit;
     return path;

@@ -1,7 +1,8 @@
 // Meshes read through gfx3d_read_mesh and drawn by every mesh renderer. The first byte chooses
-// the source: OBJ text through assimp's importer, as gfx3d_load_model reads files, or a scene
-// built straight from the input, with the face indices, counts and values no importer would
-// produce. The model matrices include one that brings the mesh right up to the viewer.
+// the source: an OBJ file through the engine's importer (gfx3d_import_scene, as the loaders read
+// files: its formats, its budget), or a scene built straight from the input, with the face
+// indices, counts and values no importer would produce. The model matrices include one that
+// brings the mesh right up to the viewer.
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
 
@@ -79,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in{data + 1, size - 1};
     if (data[0] & 1) {
         built = scene_from(in);
-    } else if (size > 1) {  // assimp asserts on an empty buffer; a missing file is another path
-        imported = aiImportFileFromMemory(reinterpret_cast<const char*>(data + 1),
-                                          static_cast<unsigned>(size - 1), kImportFlags, "obj");
+    } else {
+        // Through the engine's importer, as the loaders read files: its formats, its budget.
+        const std::string& path = fuzz_file("mesh", ".obj");
+        if (write_fuzz_file(path, data + 1, size - 1))
+            imported = gfx3d_import_scene(path.c_str(), kImportFlags);
     }
     gfx3d_mesh mesh{};
     mesh.texture = {texels, 4, 2};

@@ -10,15 +10,9 @@
 #include "cli_args.h"
 #include "cli_table.h"
 #include "models.h"
+#include "output.h"
 
 namespace {
-
-bool write_text(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 constexpr const char* kUsage =
     "usage: assetgen OUTPUT_DIR\n"
@@ -28,7 +22,7 @@ constexpr const char* kUsage =
     "  -h, --help  print this help and exit\n";
 
 bool write_model(const std::string& path, const Model& model, const char* what) {
-    return write_text(path, to_obj(model, what));
+    return write_file(path, to_obj(model, what));
 }
 
 }  // namespace

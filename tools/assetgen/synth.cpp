@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output.h"
 #include "random.h"
 
 namespace {
@@ -184,8 +185,5 @@ bool write_wav(const std::string& path, const LoopMix& mix, double peak) {
         put16(out, uint16_t(int16_t(std::lround(mix.left[i] * scale))));
         put16(out, uint16_t(int16_t(std::lround(mix.right[i] * scale))));
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    return write_file(path, out);
 }

@@ -103,6 +103,13 @@ void gfx_loadimage(const char* filename, gfx_image* image);
 // record; an empty record, or one freed before, is left as it is. Never call it on a record
 // whose data the caller supplied, nor on a second copy of a freed record.
 void gfx_free_image(gfx_image* image);
+// Decodes a picture as gfx_loadimage does, within the same limits, into `channels` (1 to 4)
+// samples per pixel as stb_image converts them: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA. Returns
+// width * height * channels bytes, top row first, to be released with gfx_free_samples, and
+// sets *width and *height; null with both 0 when the file is missing, not a regular file,
+// undecodable or over the limits. Prints nothing.
+uint8_t* gfx_load_samples(const char* filename, int channels, int32_t* width, int32_t* height);
+void gfx_free_samples(uint8_t* samples);
 // Unrotated, top-left pixel at (x, y); alpha 0 skipped, any other alpha drawn opaque.
 void gfx_drawimage(uint32_t* dest, const gfx_image* image, int x, int y);
 // Rotated by angle (radians, clockwise on screen) and scaled about (cx, cy) into a 192 x 192

@@ -118,6 +118,24 @@ constexpr unsigned GFX3D_IMPORT_SCENE =  // 16810059, gfx3d_load_meshes and the 
     GFX3D_IMPORT_MODEL | GFX3D_IMPORT_FLIP_WINDING_ORDER;
 
 // ---- Loading ---------------------------------------------------------------------------------
+// Model files are imported within a budget that grows with their size. Only the formats listed
+// are imported: a space-separated list of assimp's file extensions ("obj ply"), or "*" for every
+// importer assimp has. The default is GFX3D_MODEL_FORMATS_DEFAULT, Wavefront OBJ alone, the
+// format whose importer is fuzzed with the engine and whose memory and time follow the file's
+// size; other importers trust the counts a file declares (a 309-byte OFF file asks for gigabytes,
+// then aborts the process). A file no listed importer reads fails its import. The file is read
+// first and post-processed only when that work is estimated within 2^24 steps (about 0.2 s) and
+// 256 more per vertex and face corner: polygons of thousands of corners and thousands of
+// vertices crowded into one place, whose preparation grows with the square of their number, are
+// refused ("the model would take too long to prepare"). Only regular files
+// are read, the model and every file it names (an OBJ's material library), each opened without
+// blocking. Setting the formats is meant for start-up, before any import.
+constexpr const char* GFX3D_MODEL_FORMATS_DEFAULT = "obj";
+void gfx3d_set_model_formats(const char* extensions);  // null: back to the default
+// Imports model_path with `flags` (GFX3D_IMPORT_*) within the limits above. Returns the scene,
+// to be released with aiReleaseImport, or prints "obj import failed: REASON\n" and returns null
+// (a null model_path fails the same way). The loaders below import through it.
+const aiScene* gfx3d_import_scene(const char* model_path, unsigned flags);
 // Copies mesh mesh_index of an imported scene (positions and normals with z negated, texel
 // coordinates scaled by the texture already in mesh->texture). An index outside the scene leaves
 // the record untouched. Allocation failures print one line and leave that count at 0.

@@ -13,6 +13,11 @@
 //   last one. A lag of more than 1000 ms is not caught up: the next picture is shown and the
 //   schedule restarts from the current time. So does a clock that falls more than 1000 ms behind
 //   the time the shown picture was due (the 32-bit millisecond count wraps after 49.7 days).
+// - Pictures of more than VIDEO_MAX_PICTURE_PIXELS (768 x 576, MPEG-1's largest picture under
+//   its constrained parameters) are refused at open, so one call decodes at most that many
+//   pixels VIDEO_MAX_DECODES_PER_FRAME times (a few milliseconds). A stream whose later sequence
+//   header declares a larger picture ends there. Only regular files are opened, checked without
+//   blocking.
 // - Only MPEG program streams and raw MPEG-1 video files, read from local files, are opened,
 //   and only MPEG-1 video is decoded: any other file fails to open, and a program stream
 //   without an MPEG-1 video stream opens and plays nothing.
@@ -34,6 +39,7 @@ struct video_picture;  // a decoded picture, owned by the decoder
 constexpr int VIDEO_CANVAS_SIDE = 192;          // canvas width and height in pixels
 constexpr int VIDEO_CANVAS_STRIDE = 768;        // bytes from one canvas row to the next
 constexpr int VIDEO_MAX_DECODES_PER_FRAME = 4;  // pictures one video_frame call decodes at most
+constexpr int VIDEO_MAX_PICTURE_PIXELS = 768 * 576;  // the largest picture a file may have
 
 // A player declared without an initialiser reads as a failed open: every call does nothing.
 struct video_player {
@@ -44,7 +50,8 @@ struct video_player {
     double frame_duration = 0;  // ms per picture = 1000 / frame rate (infinite without video)
 };
 
-// Opens filename. When it cannot be opened or probed, or is not one of the files above: prints
+// Opens filename. When it cannot be opened or probed, or is not one of the files above (its
+// pictures over the size limit, or not a regular file): prints
 // "Could not load video\n", sets plm to null and leaves the other fields alone. A file without a
 // video stream opens and plays nothing.
 void video_open(const char* filename, video_player* player);
