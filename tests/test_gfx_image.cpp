@@ -24,6 +24,7 @@
 #pragma GCC diagnostic pop
 
 #include "support/frame_fixture.h"
+#include "support/peak_memory.h"
 
 namespace {
 
@@ -473,34 +474,6 @@ std::string png_declaring(uint32_t width, uint32_t height) {
     const std::string idat("\x78\x01\x01\x00\x00\xFF\xFF", 7);  // an empty stored block
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) +
            chunk("IEND", "");
-}
-
-// Runs fn in a child process; how far its peak resident memory rose above where it started, in
-// MB, or -1 when the child failed.
-long peak_growth_mb(const std::function<void()>& fn) {
-    auto status_kb = [](const char* field) {
-        std::ifstream in("/proc/self/status");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-        return -1L;
-    };
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const long before = status_kb("VmRSS:");
-        fn();
-        const long growth = (status_kb("VmHWM:") - before) / 1024;
-        _exit(write(fds[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
-    }
-    close(fds[1]);
-    long growth = -1;
-    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
 }
 
 struct SizeLimitCase {
