@@ -20,8 +20,8 @@
 namespace {
 
 std::vector<std::string> example_names() {
-    std::vector<std::string> names = {"hello_shapes", "hello_mesh", "hello_texture", "hello_app",
-                                      "hello_text", "hello_blend", "hello_rotozoom"};
+    std::vector<std::string> names = {"hello_shapes", "hello_mesh",  "hello_texture", "hello_app",
+                                      "hello_text",   "hello_blend", "hello_rotozoom"};
 #ifdef HAVE_HELLO_VIDEO
     names.push_back("hello_video");
 #endif
