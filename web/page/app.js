@@ -171,7 +171,8 @@
             state.frames = k;
         }
         present();
-        state.ticks = module._web_last_ticks();
+        // A uint32_t comes out of the module as a signed 32-bit number.
+        state.ticks = module._web_last_ticks() >>> 0;
         state.step = module._web_last_step();
         if (mode === 'frame') {
             target.textContent = toBase64(module.HEAPU8.subarray(at, at + FRAME_BYTES));
@@ -263,7 +264,7 @@
                 if (origin === null) origin = now;
                 module._web_frame_at(Math.floor((now - origin) * 1000));
                 present();
-                state.ticks = module._web_last_ticks();
+                state.ticks = module._web_last_ticks() >>> 0;
                 state.step = module._web_last_step();
                 state.frames++;
                 requestAnimationFrame(frame);
