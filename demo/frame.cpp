@@ -59,19 +59,19 @@ void demo_draw(uint32_t* dest, const demo_frame_info& info, uint32_t ticks, gfx_
     });
 }
 
-demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks) {
+demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks, bool pooled) {
     // Only the engine writes the scenes' depth buffer, so dirty-row clears apply; switched on
     // here, outside any banded draw, whichever way the assets were loaded.
     if (!zbuffer_tracked) {
         gfx3d_track_zbuffer(zbuffer);
         zbuffer_tracked = true;
     }
-    if (threads > 1 && !pool) {
+    if (pooled && threads > 1 && !pool) {
         pool = gfx_bands_create(threads);
         if (bound_threads) gfx_bands_bind_threads(pool);
     }
     const demo_frame_info info = demo_advance(tl);
-    demo_draw(dest, info, ticks, pool);
+    demo_draw(dest, info, ticks, pooled ? pool : nullptr);
     return info;
 }
 

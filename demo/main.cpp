@@ -12,6 +12,8 @@
 #include "music.h"
 #include "options.h"
 #include "pacer.h"
+#include "present.h"
+#include "thread_policy.h"
 
 namespace {
 // F11, or Enter with Alt held; a held key's repeats do not toggle again.
@@ -42,6 +44,13 @@ void report_frame_count(uint64_t frames) {
     if (std::getenv("MARZIPAN_DEMO_FRAME_COUNT"))
         std::fprintf(stderr, "frames: %llu\n", static_cast<unsigned long long>(frames));
 }
+
+// The display's refresh rate, 60 where it is not known (a virtual display reports none).
+int refresh_rate(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    return SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                 : 60;
+}
 }  // namespace
 
 extern "C" int SDL_main(int argc, char* argv[]) {
@@ -67,6 +76,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     }
     const int windowed_width = GFX_WIDTH * options.windowed_scale;
     const int windowed_height = GFX_HEIGHT * options.windowed_scale;
+    present_prepare(options.present);
     SDL_Window* window =
         SDL_CreateWindow("Voyage Into The Marzipan Lantern Continuum", SDL_WINDOWPOS_CENTERED,
                          SDL_WINDOWPOS_CENTERED, windowed_width, windowed_height,
@@ -75,21 +85,19 @@ extern "C" int SDL_main(int argc, char* argv[]) {
         std::printf("Failed to create window: %s\n", SDL_GetError());
         return -1;
     }
-    // Software rendering; no vsync unless asked for, so by default the loop runs as fast as
-    // drawing allows.
-    SDL_Renderer* renderer = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_SOFTWARE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-    SDL_RenderSetLogicalSize(renderer, GFX_WIDTH, GFX_HEIGHT);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888,
-                                             SDL_TEXTUREACCESS_STREAMING, GFX_WIDTH, GFX_HEIGHT);
-    if (!SDL_GetWindowSurface(window)) {
+    // By default SDL's software renderer, streaming texture and window surface; no vsync unless
+    // asked for, so by default the loop runs as fast as drawing allows.
+    present* screen = present_create(window, options.present, options.vsync);
+    if (!screen) {
         std::printf("Failed to get window surface: %s\n", SDL_GetError());
         return -1;
     }
+    // The fast present cannot wait for the display: it paces itself to the refresh rate.
+    const bool paced_vsync = options.vsync && options.present == present_mode::fast;
+    const int fps = paced_vsync ? refresh_rate(window) : options.fps;
 
     demo_load_assets();
-    demo_set_threads(options.threads);
+    demo_set_threads(options.threads ? options.threads : 2);
     if (!options.mute) audioinit();
     // The drawing threads are bound when the pool is made, at the first frame: the audio
     // threads, started above, keep every CPU.
@@ -99,7 +107,13 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     demo_timeline timeline;
     steady_pacer_clock clock;
     frame_pacer pacer;
-    if (options.fps) pacer_start(&pacer, options.fps, clock.now_ns());
+    if (fps) pacer_start(&pacer, fps, clock.now_ns());
+    // At a steady pace and without --threads, the pool draws only frames that one thread would
+    // not draw in time.
+    const bool steady = fps || options.vsync;
+    const bool choose_threads = steady && !options.threads;
+    thread_policy threads =
+        thread_policy_start(demo_threads(), 1000000000 / (fps ? fps : refresh_rate(window)));
     uint64_t frames = 0;
     while (running) {
         SDL_Event event;
@@ -114,12 +128,11 @@ extern "C" int SDL_main(int argc, char* argv[]) {
                 toggle_fullscreen(window, windowed_width, windowed_height);
         }
         const uint32_t ticks = SDL_GetTicks();
-        demo_frame(pixels, &timeline, ticks);
+        const int64_t draw_start = clock.now_ns();
+        demo_frame(pixels, &timeline, ticks, !choose_threads || threads.bands > 1);
+        if (choose_threads) thread_policy_next(&threads, clock.now_ns() - draw_start);
 
-        SDL_RenderClear(renderer);
-        SDL_UpdateTexture(texture, nullptr, pixels, GFX_WIDTH * 4);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        present_frame(screen, pixels);
         frames++;
         if (running) pacer_wait(&pacer, clock);
     }

@@ -8,7 +8,8 @@
 #include <marzipan/bands.h>
 
 namespace {
-// One option: a flag sets a bool, a valued option reads a whole number within [min, max].
+// One option: a flag sets a bool, a valued option reads a whole number within [min, max] or,
+// for --present, a mode's name.
 struct option_row {
     const char* name;
     const char* value;  // the value's name in the help; nullptr for a flag
@@ -29,7 +30,11 @@ const option_row kOptions[] = {
      "wait for the display's vertical sync instead"},
     {"--mute", nullptr, &demo_options::mute, nullptr, 0, 0, "start without opening audio"},
     {"--threads", "N", nullptr, &demo_options::threads, 1, GFX_BANDS_MAX,
-     "draw with N threads, 1 to 16, each a band of rows (default 2; 1: one thread)"},
+     "draw with N threads, 1 to 16, each a band of rows (default 2; with --fps or --vsync one, "
+     "and 2 only while one would miss the frame)"},
+    {"--present", "MODE", nullptr, nullptr, 0, 0,
+     "how the window shows frames: sdl (default: SDL's software renderer), fast (our own "
+     "scaler into the window, the least processor time), accelerated (SDL's GPU renderer)"},
 };
 }  // namespace
 
@@ -54,6 +59,14 @@ demo_command parse_demo_options(int argc, const char* const* argv, demo_options*
         if (i + 1 >= argc) {
             *error = std::string(row->name) + " needs a value";
             return demo_command::usage_error;
+        }
+        if (!row->number) {
+            if (!present_mode_from_name(argv[++i], &o.present)) {
+                *error = std::string(row->name) + ": '" + argv[i] +
+                         "' is none of sdl, fast, accelerated";
+                return demo_command::usage_error;
+            }
+            continue;
         }
         int64_t v;
         if (!cli_parse_int(argv[++i], row->min, row->max, &v)) {

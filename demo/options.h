@@ -4,13 +4,18 @@
 
 #include <string>
 
+#include "present_mode.h"
+
 struct demo_options {
     bool fullscreen = false;  // start in desktop fullscreen
     int windowed_scale = 3;   // the window is 640K x 360K pixels
     int fps = 0;              // frames per second; 0: as fast as drawing allows
     bool vsync = false;       // wait for the display's vertical sync
     bool mute = false;        // open no audio device
-    int threads = 2;          // drawing threads, each drawing a band of rows (1: one thread)
+    // Drawing threads, each drawing a band of rows (1: one thread); 0, when not given: 2, but
+    // at a steady pace one unless one would miss the frame.
+    int threads = 0;
+    present_mode present = present_mode::sdl;  // how the window shows each frame
 };
 
 enum class demo_command { run, help, usage_error };
