@@ -30,11 +30,12 @@ const option_row kOptions[] = {
      "wait for the display's vertical sync instead"},
     {"--mute", nullptr, &demo_options::mute, nullptr, 0, 0, "start without opening audio"},
     {"--threads", "N", nullptr, &demo_options::threads, 1, GFX_BANDS_MAX,
-     "draw with N threads, 1 to 16, each a band of rows (default 2; with --fps or --vsync one, "
-     "and 2 only while one would miss the frame)"},
+     "draw with N threads, 1 to 16, each a band of rows (default 2; with --fps\n"
+     "or --vsync one, and 2 only while one alone would miss the frame)"},
     {"--present", "MODE", nullptr, nullptr, 0, 0,
-     "how the window shows frames: sdl (default: SDL's software renderer), fast (our own "
-     "scaler into the window, the least processor time), accelerated (SDL's GPU renderer)"},
+     "how the window shows frames: sdl (the default: SDL's software renderer),\n"
+     "fast (the demo's own scaler into the window: the least processor time),\n"
+     "accelerated (SDL's GPU renderer)"},
 };
 }  // namespace
 
@@ -93,7 +94,11 @@ std::string demo_usage() {
     for (const option_row& r : kOptions) {
         std::string left = std::string("  ") + r.name + (r.value ? std::string(" ") + r.value : "");
         left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
-        text += left + r.help + "\n";
+        text += left;
+        // A help of several lines continues under its first.
+        for (const char* c = r.help; *c; c++)
+            text += *c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, *c);
+        text += "\n";
     }
     text +=
         "  -h, --help          print this help and exit\n\n"

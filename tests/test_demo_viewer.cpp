@@ -49,6 +49,7 @@ TEST_P(DemoOptions, ParsesOrRejects) {
     EXPECT_EQ(o.vsync, c.want.vsync);
     EXPECT_EQ(o.mute, c.want.mute);
     EXPECT_EQ(o.threads, c.want.threads);
+    EXPECT_EQ(o.present, c.want.present);
 }
 
 const OptionCase kOptionCases[] = {
@@ -89,6 +90,24 @@ const OptionCase kOptionCases[] = {
     {"ThreadsZero", {"--threads", "0"}, "--threads: '0'", {}},
     {"ThreadsTooMany", {"--threads", "17"}, "--threads: '17'", {}},
     {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
+    {"PresentSdl", {"--present", "fast", "--present", "sdl"}, nullptr, {}},
+    {"PresentFast", {"--present", "fast"}, nullptr, with([](demo_options& o) {
+         o.present = present_mode::fast;
+     })},
+    {"PresentAccelerated",
+     {"--present", "accelerated", "--threads", "4"},
+     nullptr,
+     with([](demo_options& o) {
+         o.present = present_mode::accelerated;
+         o.threads = 4;
+     })},
+    {"PresentUnknown",
+     {"--present", "gl"},
+     "--present: 'gl' is none of sdl, fast, accelerated",
+     {}},
+    {"PresentCaseMatters", {"--present", "Fast"}, "--present: 'Fast'", {}},
+    {"PresentEmpty", {"--present", ""}, "--present: ''", {}},
+    {"PresentMissing", {"--present"}, "--present needs a value", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DemoOptions, testing::ValuesIn(kOptionCases),
@@ -104,7 +123,7 @@ TEST(DemoOptionsHelp, HelpWinsWhereverItStandsAndListsEveryOption) {
     }
     const std::string usage = demo_usage();
     for (const char* option : {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute",
-                               "--threads N", "--help"})
+                               "--threads N", "--present MODE", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

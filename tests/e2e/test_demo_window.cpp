@@ -420,6 +420,86 @@ TEST_F(DemoFullscreen, WindowedByDefault) {
     EXPECT_EQ(g.height, 1080);
 }
 
+// Every present mode, in a window and fullscreen on screens of two other sizes: the screen
+// holds the capture tool's frame at the picture's scale, pixel for pixel, centred, with black
+// around it. Without assets the frame is the plasma of one tick, which the screenshot tells.
+struct PresentCase {
+    const char* name;
+    const char* mode;
+    x_screen screen;
+    bool fullscreen;
+    int scale;  // the largest whole factor of 640x360 that fits the window
+};
+void PrintTo(const PresentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DemoPresent : public DemoWindow, public testing::WithParamInterface<PresentCase> {
+  protected:
+    x_screen screen() const override { return GetParam().screen; }
+};
+
+TEST_P(DemoPresent, ShowsTheCapturedFrameScaledAndCentred) {
+    const PresentCase& c = GetParam();
+    std::vector<std::string> args = {"--present", c.mode};
+    if (c.fullscreen) args.push_back("--fullscreen");
+    ASSERT_NE(start_demo("", args), 0ul);
+    const int w = c.screen.width, h = c.screen.height;
+    const int pw = GFX_WIDTH * c.scale, ph = GFX_HEIGHT * c.scale;
+    const int left = (w - pw) / 2, top = (h - ph) / 2;
+    if (c.fullscreen) {
+        ASSERT_TRUE(x_wait_for_size(&x_, kTitle, w, h, 10000));
+        // The window may be drawn once before the window manager has resized it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const x_screenshot shot = wait_for_picture(left, top, pw);
+    x_save_png(shot, std::string("demo_present_") + c.name + ".png");
+    const placement place = {left, top, c.scale};
+    uint32_t tick = 0;
+    ASSERT_TRUE(find_plasma_tick(shot, place, &tick)) << "the first row is no plasma of any tick";
+
+    const child_result frame =
+        run_child({CAPTURE_BINARY, "--pipe", "--frames", "1", "--start-tick", std::to_string(tick),
+                   "--scale", std::to_string(c.scale), "--assets", empty_dir_},
+                  {}, empty_dir_, 60000);
+    ASSERT_EQ(frame.status, 0) << frame.err;
+    ASSERT_EQ(frame.out.size(), static_cast<size_t>(pw) * ph * 3);
+    int differing = 0, border_lit = 0, lit = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint32_t on_screen = shot.at(x, y);
+            if (x < left || x >= left + pw || y < top || y >= top + ph) {
+                border_lit += on_screen != 0;
+                continue;
+            }
+            const unsigned char* rgb = reinterpret_cast<const unsigned char*>(frame.out.data()) +
+                                       (static_cast<size_t>(y - top) * pw + (x - left)) * 3;
+            const uint32_t want = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            differing += on_screen != want;
+            lit += want != 0;
+        }
+    EXPECT_EQ(differing, 0) << "tick " << tick;
+    EXPECT_EQ(border_lit, 0);
+    EXPECT_GT(lit, pw * ph / 16) << "the frame is mostly black";
+}
+
+constexpr x_screen kFullHd = {1920, 1080, false};
+constexpr x_screen kLargerWithWm = {2048, 1152, true};  // scale 3, a border all round
+constexpr x_screen kSmallerWithWm = {1366, 768, true};  // scale 2, a border all round
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DemoPresent,
+    testing::Values(PresentCase{"SdlWindow", "sdl", kFullHd, false, 3},
+                    PresentCase{"SdlFullscreen2048", "sdl", kLargerWithWm, true, 3},
+                    PresentCase{"SdlFullscreen1366", "sdl", kSmallerWithWm, true, 2},
+                    PresentCase{"FastWindow", "fast", kFullHd, false, 3},
+                    PresentCase{"FastFullscreen2048", "fast", kLargerWithWm, true, 3},
+                    PresentCase{"FastFullscreen1366", "fast", kSmallerWithWm, true, 2},
+                    PresentCase{"AcceleratedWindow", "accelerated", kFullHd, false, 3},
+                    PresentCase{"AcceleratedFullscreen1366", "accelerated", kSmallerWithWm, true,
+                                2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct NoDisplayCase {
     const char* name;
     const char* binary;
