@@ -137,6 +137,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
         if (running) pacer_wait(&pacer, clock);
     }
     SDL_Quit();
+    present_destroy(screen);
     report_frame_count(frames);
     return 0;
 }

@@ -27,7 +27,8 @@ const option_row kOptions[] = {
     {"--fps", "N", nullptr, &demo_options::fps, 1, 1000,
      "pace to N frames per second, 1 to 1000 (the speed of an N fps recording)"},
     {"--vsync", nullptr, &demo_options::vsync, nullptr, 0, 0,
-     "wait for the display's vertical sync instead"},
+     "wait for the display's vertical sync instead (--present fast paces\n"
+     "to the display's refresh rate)"},
     {"--mute", nullptr, &demo_options::mute, nullptr, 0, 0, "start without opening audio"},
     {"--threads", "N", nullptr, &demo_options::threads, 1, GFX_BANDS_MAX,
      "draw with N threads, 1 to 16, each a band of rows (default 2; with --fps\n"

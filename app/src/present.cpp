@@ -118,8 +118,5 @@ void present_frame(present* p, const uint32_t* frame) {
 }
 
 void present_destroy(present* p) {
-    if (!p) return;
-    if (p->texture) SDL_DestroyTexture(p->texture);
-    if (p->renderer) SDL_DestroyRenderer(p->renderer);
     delete p;
 }

@@ -27,4 +27,6 @@ present* present_create(SDL_Window* window, present_mode mode, bool vsync);
 // frame follows the new size.
 void present_frame(present* p, const uint32_t* frame);
 
-void present_destroy(present* p);  // null is ignored
+// Frees what present_create made of its own; the renderer and texture go with the window
+// (SDL_DestroyWindow or SDL_Quit), before or after. Null is ignored.
+void present_destroy(present* p);

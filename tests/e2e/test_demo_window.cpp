@@ -323,6 +323,8 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
                          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}),
               0ul);
     wait_for_picture();
+    // A few frames more, at the slowest pace among the cases, for a pool made later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     std::vector<std::vector<int>> bound;
     std::vector<int> main_cpus;
     int threads = 0;
@@ -336,7 +338,9 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
     }
     kill(demo_.pid, SIGTERM);
     ASSERT_EQ(demo_status(), 0) << err_;
-    EXPECT_GE(threads, 3) << "the main thread, the band worker and the music's";
+    // The main thread and the music's, and with two bands the band worker (SDL's own
+    // framebuffer starts no GL threads of its own).
+    EXPECT_GE(threads, GetParam().bound ? 3 : 2) << "the main thread, the music's, a worker";
     if (!GetParam().bound) {
         EXPECT_TRUE(bound.empty());
         return;
@@ -348,10 +352,16 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
     EXPECT_NE(bound[0], bound[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, DemoThreads,
-                         testing::Values(BindingCase{"TwoThreads", {}, true},
-                                         BindingCase{"OneThread", {"--threads", "1"}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bands, DemoThreads,
+    testing::Values(BindingCase{"TwoThreads", {}, true},
+                    BindingCase{"OneThread", {"--threads", "1"}, false},
+                    // Paced, a frame that one thread draws in a fraction of its 200 ms (under
+                    // the sanitizers too) makes no pool ...
+                    BindingCase{"PacedOnOneThread", {"--fps", "5"}, false},
+                    // ... unless the threads are asked for.
+                    BindingCase{"PacedWithTwoAskedFor", {"--fps", "5", "--threads", "2"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A screen larger than any whole multiple of 640x360 but 3, with a window manager, which is
 // what makes fullscreen happen.
@@ -409,6 +419,28 @@ TEST_F(DemoFullscreen, F11AndAltEnterToggleBetweenFullscreenAndWindowed) {
     const x_screenshot shot = x_grab_screen(&x_);
     x_save_png(shot, "demo_fullscreen_toggled_back.png");
     expect_plasma_picture(shot, {g.x, g.y, 1});
+}
+
+// The fast present follows the window's size each frame: out of fullscreen and back in, the
+// picture is drawn at the new size's scale and place.
+TEST_F(DemoFullscreen, FastPresentFollowsTheToggle) {
+    ASSERT_NE(start_demo("", {"--present", "fast", "--fullscreen", "--windowed-scale", "1"}), 0ul);
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000));
+    const int left = (kWide - 1920) / 2, top = (kTall - 1080) / 2;
+    wait_for_picture(left, top);
+    press("F11");
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, 640, 360, 10000)) << "F11 did not leave fullscreen";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const x_geometry g = x_window_geometry(&x_, x_find_window(&x_, kTitle, 1000));
+    const x_screenshot windowed = x_grab_screen(&x_);
+    x_save_png(windowed, "demo_fast_windowed.png");
+    expect_plasma_picture(windowed, {g.x, g.y, 1});
+    press("F11");
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000)) << "F11 did not enter it";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const x_screenshot full = x_grab_screen(&x_);
+    x_save_png(full, "demo_fast_fullscreen_again.png");
+    expect_plasma_picture(full, {left, top, kScale});
 }
 
 TEST_F(DemoFullscreen, WindowedByDefault) {
