@@ -20,7 +20,13 @@
 #include <unistd.h>
 
 enum { PRESENTS, EVENTS, DRAW, PRESENT, WAIT, LAST_PRESENT, WORDS };
-enum phase { OUTSIDE = 0, IN_EVENTS = EVENTS, IN_DRAW = DRAW, IN_PRESENT = PRESENT, IN_WAIT = WAIT };
+enum phase {
+    OUTSIDE = 0,
+    IN_EVENTS = EVENTS,
+    IN_DRAW = DRAW,
+    IN_PRESENT = PRESENT,
+    IN_WAIT = WAIT
+};
 
 static volatile uint64_t fallback[WORDS];
 static volatile uint64_t* counters = fallback;
