@@ -16,7 +16,8 @@
 #   table    the window at --fps 60 and unpaced with the sdl (default) and fast presents, at
 #            --fps 60 with the accelerated one, and SDL's GL-composited framebuffer with two
 #            threads at both paces (the window as it was before)
-#   threads  --fps 60 with --threads 1, 2 and 4, sdl and fast presents, and the default choice
+#   threads  --fps 60 with --threads 1, 2 and 4, sdl and fast presents
+#   fast     the fast present alone, at --fps 60 and unpaced (to compare builds)
 # Defaults: --set table --seconds 20 --rounds 3 --warmup 3 --cpus (the last 4 CPUs this shell
 # may use) --screen 1920x1080 --build build. --raw keeps every run's figures in FILE, a line
 # each: the run's index, then the table's columns in milliseconds per frame; --from-raw prints
@@ -69,7 +70,9 @@ case $set_name in
       runs+=("--fps 60 --threads $t, sdl present|--fps 60 --threads $t|"
              "--fps 60 --threads $t, fast present|--fps 60 --threads $t --present fast|")
     done ;;&
-  table|threads|all) ;;
+  fast)
+    runs+=("--fps 60, fast present|--fps 60 --present fast|" "unpaced, fast present|--present fast|") ;;
+  table|threads|all|fast) ;;
   *) echo "window_cost.sh: unknown set '$set_name'" >&2; exit 2 ;;
 esac
 

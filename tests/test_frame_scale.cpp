@@ -22,6 +22,7 @@ struct ScaleCase {
     int scale;
     frame_scale_part part;  // in enlarged coordinates; may reach outside the picture
     uint32_t fill;
+    frame_scale_stores stores = frame_scale_stores::cached;
 };
 void PrintTo(const ScaleCase& c, std::ostream* os) {
     *os << c.name;
@@ -42,7 +43,7 @@ TEST_P(FrameScale, EqualsNearestNeighbourAndWritesNothingElse) {
     std::vector<uint32_t> out(static_cast<size_t>(stride_pixels) * (h + 2 * kGuard), kUntouched);
     uint32_t* origin = out.data() + kGuard * stride_pixels + kGuard;
     frame_scale_xrgb(frame.data(), c.scale, c.part, reinterpret_cast<uint8_t*>(origin),
-                     static_cast<ptrdiff_t>(stride_pixels) * 4, c.fill);
+                     static_cast<ptrdiff_t>(stride_pixels) * 4, c.fill, c.stores);
 
     const int pw = GFX_WIDTH * c.scale, ph = GFX_HEIGHT * c.scale;
     int wrong = 0, written = 0;
@@ -85,6 +86,15 @@ const ScaleCase kCases[] = {
     {"LargerThanPicture", 2, {-13, -7, 2 * GFX_WIDTH + 21, 2 * GFX_HEIGHT + 4}, 0},
     // Columns starting inside a source pixel's block, rows ending inside one.
     {"MidBlock", 3, {4, 2, 3 * GFX_WIDTH - 5, 3 * GFX_HEIGHT - 1}, 0xFF000000u},
+    // Streamed: some rows start 16-byte aligned (streamed), the others not (stored cached).
+    {"Scale1Streamed", 1, whole(1), 0, frame_scale_stores::streaming},
+    {"Scale3Streamed", 3, whole(3), 0xFF000000u, frame_scale_stores::streaming},
+    {"Scale8Streamed", 8, whole(8), 0, frame_scale_stores::streaming},
+    {"LargerStreamed",
+     2,
+     {-13, -7, 2 * GFX_WIDTH + 21, 2 * GFX_HEIGHT + 4},
+     0,
+     frame_scale_stores::streaming},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parts, FrameScale, testing::ValuesIn(kCases),

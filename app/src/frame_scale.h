@@ -11,9 +11,16 @@ struct frame_scale_part {
     int x0, y0, x1, y1;
 };
 
+// How the pixels are stored: through the caches, for a destination read next by this thread
+// (an encoder), or streamed past them, for one that another process reads next (a window's
+// shared-memory image, which its X server last read on another core): a cached store would
+// first fetch each line back from there.
+enum class frame_scale_stores { cached, streaming };
+
 // Writes `part` of the frame enlarged `scale` times (1 or more) to dest (4-byte aligned), the
 // part's top-left pixel first, rows `stride` bytes apart. Each pixel is (p >> 8) | fill: fill
 // 0xFF000000 makes an opaque ARGB8888 pixel, 0 an XRGB8888 one. A part outside the picture is
 // clipped to it.
 void frame_scale_xrgb(const uint32_t* frame, int scale, frame_scale_part part, uint8_t* dest,
-                      ptrdiff_t stride, uint32_t fill = 0);
+                      ptrdiff_t stride, uint32_t fill = 0,
+                      frame_scale_stores stores = frame_scale_stores::cached);

@@ -61,7 +61,8 @@ void present_surface(present* p, const uint32_t* frame) {
     const Uint32 format = s->format->format;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
         const uint32_t fill = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
-        frame_scale_xrgb(frame, at.scale, part, static_cast<uint8_t*>(s->pixels), s->pitch, fill);
+        frame_scale_xrgb(frame, at.scale, part, static_cast<uint8_t*>(s->pixels), s->pitch, fill,
+                         frame_scale_stores::streaming);
     } else {
         // Rare visuals (16-bit, BGR): scaled as 32-bit RGB, then converted by SDL.
         p->staging.resize(static_cast<size_t>(s->w) * s->h);
