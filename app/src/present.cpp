@@ -77,8 +77,10 @@ void present_surface(present* p, const uint32_t* frame) {
 }
 }  // namespace
 
-void present_prepare(present_mode mode) {
-    if (mode != present_mode::accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+void present_prepare(present_mode) {
+    // Every mode: the accelerated renderer never uses the window's framebuffer, and its
+    // fallback, SDL's software renderer, then gets the cheap one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 present* present_create(SDL_Window* window, present_mode mode, bool vsync) {
