@@ -65,4 +65,28 @@ void BM_FrameToRgb24(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameToRgb24)->Arg(3);
+
+// The recorder's bgr0 frames, the same scaler as the window's fast present, beside the floor of
+// writing as many bytes.
+void BM_FrameToBgr0(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const int stride = GFX_WIDTH * scale * 4;
+    std::vector<uint8_t> out(static_cast<size_t>(stride) * GFX_HEIGHT * scale);
+    for (auto _ : state) {
+        frame_to_bgr0(noise_frame().data(), scale, out.data(), stride);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameToBgr0)->Arg(1)->Arg(3);
+
+void BM_Bgr0Floor(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    std::vector<uint8_t> out(static_cast<size_t>(GFX_FRAME_PIXELS) * scale * scale * 4);
+    uint8_t v = 0;
+    for (auto _ : state) {
+        std::memset(out.data(), ++v, out.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Bgr0Floor)->Arg(1)->Arg(3);
 }  // namespace

@@ -33,5 +33,7 @@ app_config demo_app_config() {
     c.clock = APP_CLOCK_PER_FRAME;
     c.prepare = prepare;
     c.assets = "assets";
+    // The demo shows its frames with SDL's software renderer; --present fast is the cheapest.
+    c.present = "sdl";
     return c;
 }

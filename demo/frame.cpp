@@ -103,14 +103,14 @@ void demo_track_zbuffer() {
     zbuffer_tracked = true;
 }
 
-demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks) {
+demo_frame_info demo_frame(uint32_t* dest, demo_timeline* tl, uint32_t ticks, bool pooled) {
     demo_track_zbuffer();
-    if (threads > 1 && !pool) {
+    if (pooled && threads > 1 && !pool) {
         pool = gfx_bands_create(threads);
         if (bound_threads) gfx_bands_bind_threads(pool);
     }
     const demo_frame_info info = demo_advance(tl);
-    demo_draw(dest, info, ticks, pool);
+    demo_draw(dest, info, ticks, pooled ? pool : nullptr);
     return info;
 }
 

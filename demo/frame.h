@@ -40,8 +40,10 @@ void demo_set_asset_dir(const char* dir);
 std::string demo_asset_path(const char* name);
 
 // Clears, draws plasma, scenes and scroller into dest for `ticks`, and advances the timeline:
-// demo_advance, then demo_draw with the demo's own pool of demo_threads() bands.
-demo_frame_info demo_frame(uint32_t* dest, demo_timeline* timeline, uint32_t ticks);
+// demo_advance, then demo_draw with the demo's own pool of demo_threads() bands, or on the
+// calling thread alone when pooled is false (the pool, if made, waits). The pixels are the same.
+demo_frame_info demo_frame(uint32_t* dest, demo_timeline* timeline, uint32_t ticks,
+                           bool pooled = true);
 // Advances the timeline and the scroll position by one frame; returns where that frame's scenes
 // are drawn.
 demo_frame_info demo_advance(demo_timeline* timeline);

@@ -122,10 +122,9 @@ const Config kConfigs[] = {
 INSTANTIATE_TEST_SUITE_P(Splits, DemoCycle, testing::ValuesIn(kConfigs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The frame function the demo and the capture tool call: two threads unless told otherwise,
-// frame after frame the same as one thread.
-TEST_F(DemoFrames, FrameFunctionDrawsWithTwoThreadsAsOne) {
-    EXPECT_EQ(demo_threads(), 2);
+// 120 frames of the frame function, each pooled or not as `pooled(frame)` says, against the same
+// frames drawn on one thread.
+void expect_frames_as_one_thread(bool (*pooled)(int frame)) {
     gfx3d_track_zbuffer(zbuffer);
     std::vector<uint32_t> one(GFX_FRAME_PIXELS);
     std::vector<double> one_depth(GFX_FRAME_PIXELS);
@@ -138,7 +137,7 @@ TEST_F(DemoFrames, FrameFunctionDrawsWithTwoThreadsAsOne) {
         std::memcpy(one.data(), pixels, sizeof(uint32_t) * GFX_FRAME_PIXELS);
         std::memcpy(one_depth.data(), zbuffer, sizeof zbuffer);
         scrlval = scroll;
-        const demo_frame_info info = demo_frame(pixels, &banded, ticks_of(frame));
+        const demo_frame_info info = demo_frame(pixels, &banded, ticks_of(frame), pooled(frame));
         scroll = scrlval;
         ASSERT_EQ(info.mcake_x, expected.mcake_x);
         ASSERT_EQ(std::memcmp(one.data(), pixels, sizeof(uint32_t) * GFX_FRAME_PIXELS), 0)
@@ -149,6 +148,21 @@ TEST_F(DemoFrames, FrameFunctionDrawsWithTwoThreadsAsOne) {
     int lit = 0;
     for (int i = 0; i < GFX_FRAME_PIXELS; i++) lit += (pixels[i] >> 24) > 40;
     EXPECT_GT(lit, 5000);
+}
+
+// The frame function the demo and the capture tool call: two threads unless told otherwise,
+// frame after frame the same as one thread.
+TEST_F(DemoFrames, FrameFunctionDrawsWithTwoThreadsAsOne) {
+    EXPECT_EQ(demo_threads(), 2);
+    expect_frames_as_one_thread([](int) { return true; });
+}
+
+// A paced window switches between the pool and one thread from frame to frame, the pool made
+// at the first pooled frame (the 10th) and idle in the frames between.
+TEST_F(DemoFrames, FrameFunctionSwitchingThreadsDrawsAsOne) {
+    demo_set_threads(3);  // a fresh pool, made when first needed
+    expect_frames_as_one_thread([](int frame) { return frame >= 10 && frame % 7 < 4; });
+    demo_set_threads(2);
 }
 
 // A frame drawn by four threads with an odd split through the monitor, written out to be

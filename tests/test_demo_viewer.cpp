@@ -20,8 +20,15 @@ void PrintTo(const OptionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-app_options with(void (*set)(app_options&)) {
+// The demo's options when none are given: SDL's software renderer in its window.
+app_options demo_defaults() {
     app_options o;
+    o.present = present_mode::sdl;
+    return o;
+}
+
+app_options with(void (*set)(app_options&)) {
+    app_options o = demo_defaults();
     set(o);
     return o;
 }
@@ -52,10 +59,12 @@ TEST_P(DemoOptions, ParsesOrRejects) {
     EXPECT_EQ(o.vsync, c.want.vsync);
     EXPECT_EQ(o.mute, c.want.mute);
     EXPECT_EQ(o.threads, c.want.threads);
+    EXPECT_EQ(o.threads_given, c.want.threads_given);
+    EXPECT_EQ(o.present, c.want.present);
 }
 
 const OptionCase kOptionCases[] = {
-    {"NoneIsWindowed1080pUnpacedWithSound", {}, nullptr, {}},
+    {"NoneIsWindowed1080pUnpacedWithSound", {}, nullptr, demo_defaults()},
     {"Fullscreen", {"--fullscreen"}, nullptr, with([](app_options& o) { o.fullscreen = true; })},
     {"ScaleOne", {"--windowed-scale", "1"}, nullptr, with([](app_options& o) {
          o.windowed_scale = 1;
@@ -87,11 +96,40 @@ const OptionCase kOptionCases[] = {
     {"Unknown", {"--window"}, "unknown option '--window'", {}},
     {"Positional", {"assets"}, "unexpected argument 'assets'", {}},
     {"FpsAndVsync", {"--vsync", "--fps", "30"}, "--fps and --vsync exclude each other", {}},
-    {"OneThread", {"--threads", "1"}, nullptr, with([](app_options& o) { o.threads = 1; })},
-    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](app_options& o) { o.threads = 16; })},
+    {"OneThread", {"--threads", "1"}, nullptr, with([](app_options& o) {
+         o.threads = 1;
+         o.threads_given = true;
+     })},
+    {"SixteenThreads", {"--threads", "16"}, nullptr, with([](app_options& o) {
+         o.threads = 16;
+         o.threads_given = true;
+     })},
+    {"TwoThreadsGiven", {"--fps", "60", "--threads", "2"}, nullptr, with([](app_options& o) {
+         o.fps = 60;
+         o.threads_given = true;
+     })},
     {"ThreadsZero", {"--threads", "0"}, "--threads: '0'", {}},
     {"ThreadsTooMany", {"--threads", "17"}, "--threads: '17'", {}},
     {"ThreadsMissing", {"--threads"}, "--threads needs a value", {}},
+    {"PresentSdl", {"--present", "fast", "--present", "sdl"}, nullptr, demo_defaults()},
+    {"PresentFast", {"--present", "fast"}, nullptr, with([](app_options& o) {
+         o.present = present_mode::fast;
+     })},
+    {"PresentAccelerated",
+     {"--present", "accelerated", "--threads", "4"},
+     nullptr,
+     with([](app_options& o) {
+         o.present = present_mode::accelerated;
+         o.threads = 4;
+         o.threads_given = true;
+     })},
+    {"PresentUnknown",
+     {"--present", "gl"},
+     "--present: 'gl' is none of sdl, fast, accelerated",
+     {}},
+    {"PresentCaseMatters", {"--present", "Fast"}, "--present: 'Fast'", {}},
+    {"PresentEmpty", {"--present", ""}, "--present: empty present mode", {}},
+    {"PresentMissing", {"--present"}, "--present needs a value", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DemoOptions, testing::ValuesIn(kOptionCases),
@@ -107,9 +145,9 @@ TEST(DemoOptionsHelp, HelpWinsWhereverItStandsAndListsEveryOption) {
                   app_command::help);
     }
     const std::string usage = app_usage(&demo);
-    for (const char* option :
-         {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute", "--threads N",
-          "--png FILE", "--at S", "--video FILE", "--pipe", "--from S", "--assets DIR", "--help"})
+    for (const char* option : {"--fullscreen", "--windowed-scale K", "--fps N", "--vsync", "--mute",
+                               "--threads N", "--present MODE", "--png FILE", "--at S",
+                               "--video FILE", "--pipe", "--from S", "--assets DIR", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -232,6 +270,43 @@ TEST(AppRunOptionsAssets, OnlyForAppsWithAssets) {
     EXPECT_EQ(app_parse_options(3, argv, &plain, &o, &error), app_command::usage_error);
     EXPECT_NE(error.find("unknown option '--assets'"), std::string::npos) << error;
     EXPECT_EQ(app_usage(&plain).find("--assets"), std::string::npos);
+}
+
+// Apps other than the demo take the fastest present unless they or --present name another; a
+// name the app layer does not know is the fastest one too.
+TEST(AppPresentDefault, ConfigNamesTheDefaultAndTheCommandLineWins) {
+    struct Case {
+        const char* config_present;
+        const char* option;  // --present's value, or null
+        present_mode want;
+        const char* help_default;  // the mode --help calls the default
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, present_mode::fast, "fast"},
+        {"sdl", nullptr, present_mode::sdl, "sdl"},
+        {"accelerated", nullptr, present_mode::accelerated, "accelerated"},
+        {"opengl", nullptr, present_mode::fast, "fast"},
+        {nullptr, "sdl", present_mode::sdl, "fast"},
+        {"sdl", "fast", present_mode::fast, "sdl"},
+    };
+    for (const Case& c : cases) {
+        app_config app{};
+        app.title = "plain";
+        app.present = c.config_present;
+        std::vector<const char*> argv = {"plain"};
+        if (c.option) argv.insert(argv.end(), {"--present", c.option});
+        app_options o;
+        std::string error;
+        ASSERT_EQ(app_parse_options(static_cast<int>(argv.size()), argv.data(), &app, &o, &error),
+                  app_command::run)
+            << error;
+        EXPECT_EQ(o.present, c.want) << (c.config_present ? c.config_present : "null") << ", "
+                                     << (c.option ? c.option : "no option");
+        // --help names the default the app gets.
+        const std::string usage = app_usage(&app);
+        EXPECT_NE(usage.find(std::string(c.help_default) + " (the default"), std::string::npos)
+            << usage;
+    }
 }
 
 // A simulated clock: each read advances it by 1 us (the spin makes progress), each sleep by the

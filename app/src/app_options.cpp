@@ -15,6 +15,7 @@ enum row {
     kMute,
     kInStep,
     kThreads,
+    kPresent,
     kPng,
     kAt,
     kTicks,
@@ -35,6 +36,33 @@ constexpr double kMaxSeconds = 1e7;  // some 116 days
 // The --png moment's bound: a replaying app draws every 60 Hz frame up to it.
 double png_max_ms(const app_config* c) {
     return c->png_max_ms ? c->png_max_ms : 3600000;
+}
+
+// The app's default present mode: the config's, fast when it names none.
+present_mode default_present(const app_config* c) {
+    present_mode m = present_mode::fast;
+    if (c->present) present_mode_from_name(c->present, &m);
+    return m;
+}
+
+const char* present_help(const app_config* c) {
+    switch (default_present(c)) {
+        case present_mode::sdl:
+            return "how the window shows frames: sdl (the default: SDL's software\n"
+                   "                      renderer), fast (our scaler straight into the window:\n"
+                   "                      the least processor time), accelerated (SDL's GPU "
+                   "renderer)";
+        case present_mode::accelerated:
+            return "how the window shows frames: accelerated (the default: SDL's GPU\n"
+                   "                      renderer), sdl (SDL's software renderer), fast (our\n"
+                   "                      scaler straight into the window: the least processor "
+                   "time)";
+        case present_mode::fast:
+            break;
+    }
+    return "how the window shows frames: fast (the default: our scaler straight into\n"
+           "                      the window, the least processor time), sdl (SDL's software\n"
+           "                      renderer), accelerated (SDL's GPU renderer)";
 }
 
 void fill_table(const app_config* c, cli_option* t) {
@@ -67,10 +95,16 @@ void fill_table(const app_config* c, cli_option* t) {
     t[kInStep] = {"--in-step", nullptr, k::flag,
                   0,           0,       "window: the scenes follow the clock, not the frames drawn",
                   nullptr};
-    t[kThreads] = {"--threads",   "N",
-                   k::whole,      1,
-                   GFX_BANDS_MAX, "draw with N threads, 1 to 16, in bands of rows (default 2)",
+    t[kThreads] = {"--threads",
+                   "N",
+                   k::whole,
+                   1,
+                   GFX_BANDS_MAX,
+                   "draw with N threads, 1 to 16, in bands of rows (default 2;\n"
+                   "                      with --fps or --vsync one, and 2 only while one\n"
+                   "                      alone would miss the frame)",
                    nullptr};
+    t[kPresent] = {"--present", "MODE", k::text, 0, 0, present_help(c), "present mode"};
     t[kPng] = {"--png",    "FILE", k::text, 0, 0, "draw one frame headless and write it to FILE",
                "file name"};
     t[kAt] = {"--at",
@@ -141,7 +175,13 @@ bool apply(const cli_value* v, const cli_option* t, app_options* o, std::string*
     o->vsync = v[kVsync].given;
     o->mute = v[kMute].given;
     o->in_step = v[kInStep].given;
-    if (v[kThreads].given) o->threads = static_cast<int>(v[kThreads].whole);
+    if (v[kThreads].given) {
+        o->threads = static_cast<int>(v[kThreads].whole);
+        o->threads_given = true;
+    }
+    if (v[kPresent].given && !present_mode_from_name(v[kPresent].text, &o->present))
+        return fail(error, "--present: '" + std::string(v[kPresent].text) +
+                               "' is none of sdl, fast, accelerated");
     if (v[kAssets].given) o->assets = v[kAssets].text;
 
     const bool png = v[kPng].given, video = v[kVideo].given, pipe = v[kPipe].given;
@@ -222,6 +262,7 @@ app_command app_parse_options(int argc, const char* const* argv, const app_confi
     app_options o;
     o.windowed_scale = config->windowed_scale ? config->windowed_scale : 3;
     o.at_ms = config->png_ms;
+    o.present = default_present(config);
     if (!apply(values, table, &o, error)) return app_command::usage_error;
     *options = o;
     return app_command::run;

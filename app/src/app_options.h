@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "present_mode.h"
+
 struct app_config;
 
 enum class app_mode { window, png, video, pipe };
@@ -19,6 +21,10 @@ struct app_options {
     bool mute = false;
     bool in_step = false;  // the window's scenes follow the clock, whatever the app's default
     int threads = 2;       // drawing threads of a banded app
+    // --threads was given: a paced window then draws every frame on that many threads; without
+    // it, on one unless one alone would miss the frame.
+    bool threads_given = false;
+    present_mode present = present_mode::fast;  // how the window shows each frame
     // --png
     std::string png;
     uint64_t at_ms = 0;  // the moment of the frame, whole milliseconds

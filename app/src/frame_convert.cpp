@@ -1,8 +1,10 @@
 #include "frame_convert.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
+#include "frame_scale.h"
 #include <marzipan/gfx.h>
 
 namespace {
@@ -136,12 +138,9 @@ void frame_to_rgb24(const uint32_t* frame, int scale, uint8_t* out) {
 }
 
 void frame_to_bgr0(const uint32_t* frame, int scale, uint8_t* out, int stride) {
-    enlarge_rows(frame, scale, out, stride, 4, [](uint32_t p, uint8_t* d) {
-        d[0] = static_cast<uint8_t>(blue(p));
-        d[1] = static_cast<uint8_t>(green(p));
-        d[2] = static_cast<uint8_t>(red(p));
-        d[3] = 0;
-    });
+    // B, G, R, 0 in memory is 0x00RRGGBB read as a little-endian word.
+    static_assert(std::endian::native == std::endian::little, "bgr0 is written as 32-bit words");
+    frame_scale_xrgb(frame, scale, {0, 0, GFX_WIDTH * scale, GFX_HEIGHT * scale}, out, stride);
 }
 
 void frame_to_yuv420(const uint32_t* frame, int scale, const yuv420_planes& out) {

@@ -9,6 +9,8 @@
 #include "display_check.h"
 #include "music.h"
 #include "pacer.h"
+#include "present.h"
+#include "thread_policy.h"
 
 namespace {
 // SDL set-up failures end the program with -1, as the process sees it.
@@ -22,10 +24,10 @@ bool is_fullscreen_toggle(const SDL_KeyboardEvent& key) {
            ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
 }
 
-// Desktop fullscreen keeps the display's mode; the renderer's logical size and integer scale
-// then centre the picture at the largest whole factor, with black around it. Leaving it, the
-// window gets its windowed size back explicitly: a window manager restores only the geometry it
-// saw before fullscreen, which a window started fullscreen never had.
+// Desktop fullscreen keeps the display's mode; every present mode then centres the picture at the
+// largest whole factor, with black around it. Leaving it, the window gets its windowed size back
+// explicitly: a window manager restores only the geometry it saw before fullscreen, which a window
+// started fullscreen never had.
 void toggle_fullscreen(SDL_Window* window, int windowed_width, int windowed_height) {
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window, 0);
@@ -43,13 +45,18 @@ void report_frame_count(uint64_t frames) {
         std::fprintf(stderr, "frames: %llu\n", static_cast<unsigned long long>(frames));
 }
 
-// Shows one finished frame: the first 640 x 360 pixels uploaded into the streaming texture,
-// copied onto the whole logical area and presented.
-void window_present(SDL_Renderer* renderer, SDL_Texture* texture, const uint32_t* frame) {
-    SDL_RenderClear(renderer);
-    SDL_UpdateTexture(texture, nullptr, frame, GFX_WIDTH * 4);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+// Shows one finished frame, its first 640 x 360 pixels, as the window's present mode does: the
+// sdl and accelerated modes upload them into the streaming texture, copy it onto the whole
+// logical area and present; fast scales them straight into the window's surface.
+void window_present(present* screen, const uint32_t* frame) {
+    present_frame(screen, frame);
+}
+
+// The display's refresh rate, 60 where it is not known (a virtual display reports none).
+int refresh_rate(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    return SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                 : 60;
 }
 
 // The moment of the next frame: per frame, the frames drawn and SDL's tick count; in step, the
@@ -82,6 +89,7 @@ int window_run(app_session* s) {
     }
     const int windowed_width = GFX_WIDTH * o.windowed_scale;
     const int windowed_height = GFX_HEIGHT * o.windowed_scale;
+    present_prepare(o.present);
     SDL_Window* window = SDL_CreateWindow(s->config->title, SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, windowed_width, windowed_height,
                                           o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -89,33 +97,37 @@ int window_run(app_session* s) {
         std::printf("Failed to create window: %s\n", SDL_GetError());
         return kWindowFailure;
     }
-    // Software rendering; no vsync unless asked for, so by default the loop runs as fast as
-    // drawing allows.
-    SDL_Renderer* renderer = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_SOFTWARE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-    SDL_RenderSetLogicalSize(renderer, GFX_WIDTH, GFX_HEIGHT);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888,
-                                             SDL_TEXTUREACCESS_STREAMING, GFX_WIDTH, GFX_HEIGHT);
-    if (!SDL_GetWindowSurface(window)) {
+    // The sdl mode: SDL's software renderer, its streaming texture and the window's surface; no
+    // vsync unless asked for, so by default the loop runs as fast as drawing allows.
+    present* screen = present_create(window, o.present, o.vsync);
+    if (!screen) {
         std::printf("Failed to get window surface: %s\n", SDL_GetError());
         return kWindowFailure;
     }
+    // The fast present cannot wait for the display: it paces itself to the refresh rate.
+    const int fps = o.vsync && o.present == present_mode::fast ? refresh_rate(window) : o.fps;
 
     if (!session_init(s)) {
         SDL_Quit();
+        present_destroy(screen);
         return 1;
     }
     if (!o.mute && session_music(s)) app_music_start(session_music(s), o.from_ms);
+    // At a steady pace and without --threads, the pool is made and draws only once one thread
+    // would not draw the frames in time; its other threads sleep while one suffices.
+    const int fps_or_display = fps ? fps : refresh_rate(window);
+    const bool choose_threads =
+        (fps || o.vsync) && !o.threads_given && s->config->banded && o.threads > 1;
+    thread_policy policy = thread_policy_start(o.threads, 1000000000 / fps_or_display);
     // The drawing threads are bound when the pool is made, after the music: the audio
     // threads keep every CPU.
-    session_make_pool(s, true);
+    if (!choose_threads) session_make_pool(s, true);
 
     window_clock clock{s->config->clock == APP_CLOCK_IN_STEP || o.in_step || o.from_given,
                        o.from_ms * 1000};
     steady_pacer_clock pace_clock;
     frame_pacer pacer;
-    if (o.fps) pacer_start(&pacer, o.fps, pace_clock.now_ns());
+    if (fps) pacer_start(&pacer, fps, pace_clock.now_ns());
     uint64_t frames = 0;
     for (bool running = true; running;) {
         SDL_Event event;
@@ -129,13 +141,22 @@ int window_run(app_session* s) {
             if (is_fullscreen_toggle(event.key))
                 toggle_fullscreen(window, windowed_width, windowed_height);
         }
+        const int64_t draw_start = pace_clock.now_ns();
         session_draw(s, clock.next(frames), frames);
-        window_present(renderer, texture, s->frame);
+        if (choose_threads) {
+            const int bands = policy.bands;
+            if (thread_policy_next(&policy, pace_clock.now_ns() - draw_start) != bands) {
+                session_make_pool(s, true);
+                gfx_bands_set_active(s->pool, policy.bands);
+            }
+        }
+        window_present(screen, s->frame);
         frames++;
         if (running) pacer_wait(&pacer, pace_clock);
     }
     session_close(s);
     SDL_Quit();
+    present_destroy(screen);
     report_frame_count(frames);
     return 0;
 }

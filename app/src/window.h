@@ -1,4 +1,4 @@
-// The app in a window: SDL's software renderer scaling the 640 x 360 frame by a whole factor.
+// The app in a window: the 640 x 360 frame scaled by a whole factor, shown as --present asks.
 #pragma once
 
 #include "app_session.h"

@@ -326,6 +326,8 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
                          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}),
               0ul);
     wait_for_picture();
+    // A few frames more, at the slowest pace among the cases, for a pool made later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     std::vector<std::vector<int>> bound;
     std::vector<int> main_cpus;
     int threads = 0;
@@ -339,7 +341,9 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
     }
     kill(demo_.pid, SIGTERM);
     ASSERT_EQ(demo_status(), 0) << err_;
-    EXPECT_GE(threads, 3) << "the main thread, the band worker and the music's";
+    // The main thread and the music's, and with two bands the band worker (SDL's own
+    // framebuffer starts no GL threads of its own).
+    EXPECT_GE(threads, GetParam().bound ? 3 : 2) << "the main thread, the music's, a worker";
     if (!GetParam().bound) {
         EXPECT_TRUE(bound.empty());
         return;
@@ -351,10 +355,16 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
     EXPECT_NE(bound[0], bound[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, DemoThreads,
-                         testing::Values(BindingCase{"TwoThreads", {}, true},
-                                         BindingCase{"OneThread", {"--threads", "1"}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bands, DemoThreads,
+    testing::Values(BindingCase{"TwoThreads", {}, true},
+                    BindingCase{"OneThread", {"--threads", "1"}, false},
+                    // Paced, a frame that one thread draws in a fraction of its 200 ms (under
+                    // the sanitizers too) makes no pool ...
+                    BindingCase{"PacedOnOneThread", {"--fps", "5"}, false},
+                    // ... unless the threads are asked for.
+                    BindingCase{"PacedWithTwoAskedFor", {"--fps", "5", "--threads", "2"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A screen larger than any whole multiple of 640x360 but 3, with a window manager, which is
 // what makes fullscreen happen.
@@ -414,6 +424,28 @@ TEST_F(DemoFullscreen, F11AndAltEnterToggleBetweenFullscreenAndWindowed) {
     expect_plasma_picture(shot, {g.x, g.y, 1});
 }
 
+// The fast present follows the window's size each frame: out of fullscreen and back in, the
+// picture is drawn at the new size's scale and place.
+TEST_F(DemoFullscreen, FastPresentFollowsTheToggle) {
+    ASSERT_NE(start_demo("", {"--present", "fast", "--fullscreen", "--windowed-scale", "1"}), 0ul);
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000));
+    const int left = (kWide - 1920) / 2, top = (kTall - 1080) / 2;
+    wait_for_picture(left, top);
+    press("F11");
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, 640, 360, 10000)) << "F11 did not leave fullscreen";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const x_geometry g = x_window_geometry(&x_, x_find_window(&x_, kTitle, 1000));
+    const x_screenshot windowed = x_grab_screen(&x_);
+    x_save_png(windowed, "demo_fast_windowed.png");
+    expect_plasma_picture(windowed, {g.x, g.y, 1});
+    press("F11");
+    ASSERT_TRUE(x_wait_for_size(&x_, kTitle, kWide, kTall, 10000)) << "F11 did not enter it";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const x_screenshot full = x_grab_screen(&x_);
+    x_save_png(full, "demo_fast_fullscreen_again.png");
+    expect_plasma_picture(full, {left, top, kScale});
+}
+
 TEST_F(DemoFullscreen, WindowedByDefault) {
     ASSERT_NE(start_demo(), 0ul);
     ASSERT_TRUE(x_wait_for_size(&x_, kTitle, 1920, 1080, 10000));
@@ -422,6 +454,86 @@ TEST_F(DemoFullscreen, WindowedByDefault) {
     EXPECT_EQ(g.width, 1920);
     EXPECT_EQ(g.height, 1080);
 }
+
+// Every present mode, in a window and fullscreen on screens of two other sizes: the screen
+// holds the capture tool's frame at the picture's scale, pixel for pixel, centred, with black
+// around it. Without assets the frame is the plasma of one tick, which the screenshot tells.
+struct PresentCase {
+    const char* name;
+    const char* mode;
+    x_screen screen;
+    bool fullscreen;
+    int scale;  // the largest whole factor of 640x360 that fits the window
+};
+void PrintTo(const PresentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DemoPresent : public DemoWindow, public testing::WithParamInterface<PresentCase> {
+  protected:
+    x_screen screen() const override { return GetParam().screen; }
+};
+
+TEST_P(DemoPresent, ShowsTheCapturedFrameScaledAndCentred) {
+    const PresentCase& c = GetParam();
+    std::vector<std::string> args = {"--present", c.mode};
+    if (c.fullscreen) args.push_back("--fullscreen");
+    ASSERT_NE(start_demo("", args), 0ul);
+    const int w = c.screen.width, h = c.screen.height;
+    const int pw = GFX_WIDTH * c.scale, ph = GFX_HEIGHT * c.scale;
+    const int left = (w - pw) / 2, top = (h - ph) / 2;
+    if (c.fullscreen) {
+        ASSERT_TRUE(x_wait_for_size(&x_, kTitle, w, h, 10000));
+        // The window may be drawn once before the window manager has resized it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const x_screenshot shot = wait_for_picture(left, top, pw);
+    x_save_png(shot, std::string("demo_present_") + c.name + ".png");
+    const placement place = {left, top, c.scale};
+    uint32_t tick = 0;
+    ASSERT_TRUE(find_plasma_tick(shot, place, &tick)) << "the first row is no plasma of any tick";
+
+    const child_result frame =
+        run_child({CAPTURE_BINARY, "--pipe", "--frames", "1", "--start-tick", std::to_string(tick),
+                   "--scale", std::to_string(c.scale), "--assets", empty_dir_},
+                  {}, empty_dir_, 60000);
+    ASSERT_EQ(frame.status, 0) << frame.err;
+    ASSERT_EQ(frame.out.size(), static_cast<size_t>(pw) * ph * 3);
+    int differing = 0, border_lit = 0, lit = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint32_t on_screen = shot.at(x, y);
+            if (x < left || x >= left + pw || y < top || y >= top + ph) {
+                border_lit += on_screen != 0;
+                continue;
+            }
+            const unsigned char* rgb = reinterpret_cast<const unsigned char*>(frame.out.data()) +
+                                       (static_cast<size_t>(y - top) * pw + (x - left)) * 3;
+            const uint32_t want = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            differing += on_screen != want;
+            lit += want != 0;
+        }
+    EXPECT_EQ(differing, 0) << "tick " << tick;
+    EXPECT_EQ(border_lit, 0);
+    EXPECT_GT(lit, pw * ph / 16) << "the frame is mostly black";
+}
+
+constexpr x_screen kFullHd = {1920, 1080, false};
+constexpr x_screen kLargerWithWm = {2048, 1152, true};  // scale 3, a border all round
+constexpr x_screen kSmallerWithWm = {1366, 768, true};  // scale 2, a border all round
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DemoPresent,
+    testing::Values(PresentCase{"SdlWindow", "sdl", kFullHd, false, 3},
+                    PresentCase{"SdlFullscreen2048", "sdl", kLargerWithWm, true, 3},
+                    PresentCase{"SdlFullscreen1366", "sdl", kSmallerWithWm, true, 2},
+                    PresentCase{"FastWindow", "fast", kFullHd, false, 3},
+                    PresentCase{"FastFullscreen2048", "fast", kLargerWithWm, true, 3},
+                    PresentCase{"FastFullscreen1366", "fast", kSmallerWithWm, true, 2},
+                    PresentCase{"AcceleratedWindow", "accelerated", kFullHd, false, 3},
+                    PresentCase{"AcceleratedFullscreen1366", "accelerated", kSmallerWithWm, true,
+                                2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NoDisplayCase {
     const char* name;

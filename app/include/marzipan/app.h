@@ -54,6 +54,11 @@ struct app_config {
     // --png draws the frames of a 60 Hz clock from 0 (ticks 0, 16, 32, ...) before the one asked
     // for: for apps whose draw keeps state from frame to frame, such as a video player.
     bool png_replay;
+    // The window's way of showing frames when --present is not given: "sdl" (SDL's software
+    // renderer with a streaming texture), "accelerated" (SDL's GPU renderer) or "fast" (the
+    // frame scaled straight into the window's surface: the least processor time). Null or any
+    // other name: "fast".
+    const char* present;
 };
 
 // Runs the app as its command line asks and returns the process's exit status: 0; 1 when init
