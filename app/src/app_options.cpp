@@ -48,21 +48,22 @@ present_mode default_present(const app_config* c) {
 const char* present_help(const app_config* c) {
     switch (default_present(c)) {
         case present_mode::sdl:
-            return "how the window shows frames: sdl (the default: SDL's software\n"
-                   "                      renderer), fast (our scaler straight into the window:\n"
-                   "                      the least processor time), accelerated (SDL's GPU "
-                   "renderer)";
+            return "how the window shows frames: sdl (the default: SDL's software renderer),\n"
+                   "                      fast (our scaler straight into the window: the least "
+                   "processor time),\n"
+                   "                      accelerated (SDL's GPU renderer)";
         case present_mode::accelerated:
             return "how the window shows frames: accelerated (the default: SDL's GPU\n"
-                   "                      renderer), sdl (SDL's software renderer), fast (our\n"
-                   "                      scaler straight into the window: the least processor "
-                   "time)";
+                   "                      renderer), sdl (SDL's software renderer), fast (our "
+                   "scaler straight\n"
+                   "                      into the window: the least processor time)";
         case present_mode::fast:
             break;
     }
     return "how the window shows frames: fast (the default: our scaler straight into\n"
-           "                      the window, the least processor time), sdl (SDL's software\n"
-           "                      renderer), accelerated (SDL's GPU renderer)";
+           "                      the window, the least processor time), sdl (SDL's software "
+           "renderer),\n"
+           "                      accelerated (SDL's GPU renderer)";
 }
 
 void fill_table(const app_config* c, cli_option* t) {
@@ -95,15 +96,15 @@ void fill_table(const app_config* c, cli_option* t) {
     t[kInStep] = {"--in-step", nullptr, k::flag,
                   0,           0,       "window: the scenes follow the clock, not the frames drawn",
                   nullptr};
-    t[kThreads] = {"--threads",
-                   "N",
-                   k::whole,
-                   1,
-                   GFX_BANDS_MAX,
-                   "draw with N threads, 1 to 16, in bands of rows (default 2;\n"
-                   "                      with --fps or --vsync one, and 2 only while one\n"
-                   "                      alone would miss the frame)",
-                   nullptr};
+    t[kThreads] = {
+        "--threads",
+        "N",
+        k::whole,
+        1,
+        GFX_BANDS_MAX,
+        "draw with N threads, 1 to 16, in bands of rows (default 2; with --fps or\n"
+        "                      --vsync one thread, and 2 only while one alone would miss frames)",
+        nullptr};
     t[kPresent] = {"--present", "MODE", k::text, 0, 0, present_help(c), "present mode"};
     t[kPng] = {"--png",    "FILE", k::text, 0, 0, "draw one frame headless and write it to FILE",
                "file name"};
