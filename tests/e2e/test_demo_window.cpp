@@ -362,8 +362,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // Paced, a frame that one thread draws in a fraction of its 200 ms (under
                     // the sanitizers too) makes no pool ...
                     BindingCase{"PacedOnOneThread", {"--fps", "5"}, false},
-                    // ... unless the threads are asked for.
-                    BindingCase{"PacedWithTwoAskedFor", {"--fps", "5", "--threads", "2"}, true}),
+                    // ... unless the threads are asked for ...
+                    BindingCase{"PacedWithTwoAskedFor", {"--fps", "5", "--threads", "2"}, true},
+                    // ... or one thread misses frames: at 1000 frames a second a frame of
+                    // the demo (over 0.5 ms on one thread) takes the pool within 8 frames.
+                    BindingCase{"PacedTooFastForOneThread", {"--fps", "1000"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A screen larger than any whole multiple of 640x360 but 3, with a window manager, which is
