@@ -354,6 +354,37 @@ TEST(FramePacer, OversleepIsTakenUpBySpinningNotCarriedOn) {
     }
 }
 
+// The spin before each deadline shrinks while the sleeps wake nearly on time and grows back at
+// once when one wakes late: the frame after a late wake-up is on time again.
+TEST(FramePacer, SpinMarginFollowsTheOversleep) {
+    fake_clock clock;
+    clock.oversleep = 50000;
+    frame_pacer pacer;
+    const int64_t start = clock.t;
+    pacer_start(&pacer, 60, start);
+    EXPECT_EQ(pacer.spin_ns, kPacerSpinNs);
+    int64_t k = 0, reads = 0;
+    auto frame = [&] {  // how late the next frame starts
+        k++;
+        clock.t += 3000000;  // a 3 ms frame
+        const int64_t before = clock.reads;
+        pacer_wait(&pacer, clock);
+        reads = clock.reads - before;
+        return clock.t - (start + k * 1000000000 / 60);
+    };
+    for (int i = 0; i < 120; i++) ASSERT_LE(frame(), kReads) << "frame " << k;
+    // 2 x 51 us + 50 us of margin, spun at a read per microsecond.
+    EXPECT_LE(pacer.spin_ns, 170000);
+    EXPECT_LE(reads, 175);
+    clock.oversleep = 800000;  // one sleep wakes 0.8 ms late: that frame starts late ...
+    EXPECT_GT(frame(), 500000);
+    EXPECT_EQ(pacer.spin_ns, kPacerSpinNs);
+    for (int i = 0; i < 10; i++) ASSERT_LE(frame(), kReads) << "frame " << k;  // ... no other
+    clock.oversleep = 0;  // never below the floor
+    for (int i = 0; i < 300; i++) ASSERT_LE(frame(), kReads) << "frame " << k;
+    EXPECT_EQ(pacer.spin_ns, kPacerMinSpinNs);
+}
+
 TEST(FramePacer, LateFrameCarriesOnWithoutCatchingUp) {
     fake_clock clock;
     frame_pacer pacer;

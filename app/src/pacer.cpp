@@ -17,6 +17,15 @@ void pacer_start(frame_pacer* pacer, int64_t fps, int64_t now_ns) {
     pacer->fps = fps;
     pacer->anchor_ns = now_ns;
     pacer->slot = 0;
+    pacer->spin_ns = kPacerSpinNs;
+}
+
+void pacer_note_oversleep(frame_pacer* pacer, int64_t oversleep_ns) {
+    const int64_t late = oversleep_ns > 0 ? oversleep_ns : 0;
+    int64_t need = late > kPacerSpinNs ? kPacerSpinNs : 2 * late + kPacerSpinSlackNs;
+    need = need < kPacerMinSpinNs ? kPacerMinSpinNs : need > kPacerSpinNs ? kPacerSpinNs : need;
+    pacer->spin_ns =
+        need >= pacer->spin_ns ? need : pacer->spin_ns - (pacer->spin_ns - need + 15) / 16;
 }
 
 int64_t pacer_next_deadline(frame_pacer* pacer, int64_t now_ns) {
