@@ -526,7 +526,7 @@ const DrawingCall kDrawingCalls[] = {
      [](Buffers& b) {
          Scene& s = scene();
          gfx3d_gouraud_tex_mesh_clipped(b.px.data(), b.z.data(), s.mesh(true), &s.tilted, &s.normal,
-                                        s.light, 1.0);
+                                        s.light, 1.5);
          gfx3d_gouraud_tex_mesh_clipped(b.px.data(), b.z.data(), s.mesh(true), &s.model, &s.normal,
                                         s.light, 0.1);
      }},
