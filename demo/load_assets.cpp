@@ -10,8 +10,8 @@
 // The font sheet is decoded as one grey byte per pixel, within the engine's picture limits
 // like every other picture the demo loads.
 void scroller_init() {
-    font = gfx_load_samples(demo_asset_path("coolepicfont.png").c_str(), 1, &font_width,
-                            &font_height);
+    font =
+        gfx_load_samples(demo_asset_path("coolepicfont.png").c_str(), 1, &font_width, &font_height);
     scroller_build_strip(message);
 }
 
