@@ -9,8 +9,9 @@
 namespace {
 
 constexpr double kNear = 0.1;  // view-space distance of the near plane
-gfx3d_mesh gate, ball, box, road;
-uint8_t checker[8 * 8 * 4];  // the cubes' texture, made here
+uint8_t checker[8 * 8 * 4];    // the cubes' texture, made here
+// The cube is built holding the texture, so that its texel coordinates are scaled to it.
+gfx3d_mesh gate, ball, box{.texture = {checker, 8, 8}}, road;
 double zbuffer[GFX_FRAME_PIXELS];
 
 struct placed {  // a mesh turned by tilt about x, by spin per second about y, moved to at
@@ -24,8 +25,7 @@ const placed kScene[] = {
     {&gate, {0, 0, 6.4}, 1.5708, 0, 0xFFB347FF},  {&gate, {0, 0, 10.4}, 1.5708, 0, 0xFFB347FF},
     {&gate, {0, 0, 14.4}, 1.5708, 0, 0xFFB347FF}, {&ball, {1.9, 0, 4.4}, 0, 0, 0xFF8FB1FF},
     {&ball, {-1.9, 0.3, 12.4}, 0, 0, 0xFF8FB1FF}, {&box, {-1.9, 0, 8.4}, 0.6, 0.8, 0},
-    {&box, {1.9, 0.3, 16.4}, 0.6, -0.8, 0},
-};
+    {&box, {1.9, 0.3, 16.4}, 0.6, -0.8, 0}};
 
 // The eye's path: ahead along z, swaying, through the middle of every gate.
 vec3 path(double t) {
@@ -37,12 +37,8 @@ bool init(void*) {
         const int lit = ((k % 8) ^ (k / 8)) & 1 ? 0x60 : 0, rgba[4] = {0x48, 0x78, 0x40, 0x9F};
         for (int c = 0; c < 4; c++) checker[4 * k + c] = uint8_t(rgba[c] + lit);
     }
-    if (!gfx3d_mesh_torus(&gate, 1.0, 0.18, 48, 12) || !gfx3d_mesh_sphere(&ball, 0.7, 24, 14) ||
-        !gfx3d_mesh_cube(&box, 1.0) || !gfx3d_mesh_plane(&road, 2.4, 30.0, 2, 30))
-        return false;
-    const gfx_image texture = {checker, 8, 8};
-    gfx3d_set_texture(&box, &texture);  // the built cube's texel coordinates scale to it
-    return true;
+    return gfx3d_mesh_torus(&gate, 1.0, 0.18, 48, 12) && gfx3d_mesh_sphere(&ball, 0.7, 24, 14) &&
+           gfx3d_mesh_cube(&box, 1.0) && gfx3d_mesh_plane(&road, 2.4, 30.0, 2, 30);
 }
 
 void draw(uint32_t* frame, const app_frame* f, void*) {
@@ -77,12 +73,8 @@ void quit(void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    app_config app{};
-    app.title = "hello_flythrough";
+    app_config app{.title = "hello_flythrough", .draw = draw, .init = init, .quit = quit};
     app.about = "A camera flying through built shapes, clipped.";
-    app.draw = draw;
-    app.init = init;
-    app.quit = quit;
     app.windowed_scale = 2;
     app.png_ms = 1500;
     app.png_replay = true;

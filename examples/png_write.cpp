@@ -1,6 +1,5 @@
 #include "png_write.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 bool write_png_rgba(const char* path, int width, int height, const uint8_t* rgba) {

@@ -389,6 +389,54 @@ const DrawingCall kDrawingCalls[] = {
          for (const auto& t : kTriangles)
              gfx_filltri(b.px.data(), t[0], t[1], t[2], t[3], t[4], t[5], 0x2468AC00u);
      }},
+    {"hline_alpha",
+     [](Buffers& b) {
+         for (int y : kEdgeRows) gfx_hline_alpha(b.px.data(), -10, 700, y, 0x0BADF080u + y);
+     }},
+    {"hline_add",
+     [](Buffers& b) {
+         for (int y : kEdgeRows) gfx_hline_add(b.px.data(), 600, 639, y, 0x12345640u + y);
+     }},
+    {"fillrect_alpha",
+     [](Buffers& b) {
+         gfx_fillrect_alpha(b.px.data(), 100, 50, 192, 192, 0xAA00AA7Fu);
+         gfx_fillrect_alpha(b.px.data(), -20, -20, 700, 400, 0x00BB0020u);
+         gfx_fillrect_alpha(b.px.data(), 300, 85, 40, 20, 0xCC0000FFu);
+     }},
+    {"fillrect_add",
+     [](Buffers& b) {
+         gfx_fillrect_add(b.px.data(), 100, 50, 192, 192, 0xAA00AA7Fu);
+         gfx_fillrect_add(b.px.data(), 0, 355, 640, 10, 0xDD00DDFFu);
+     }},
+    {"drawimage_alpha",
+     [](Buffers& b) {
+         for (int y : kEdgeRows) gfx_drawimage_alpha(b.px.data(), &scene().image, 3 * y, y - 6);
+     }},
+    {"drawimage_add",
+     [](Buffers& b) {
+         for (int y : kEdgeRows) gfx_drawimage_add(b.px.data(), &scene().image, 3 * y + 1, y - 6);
+     }},
+    {"drawimage_rotated",
+     [](Buffers& b) {
+         gfx_drawimage_rotated(b.px.data(), &scene().image, 320, 180, 0.7, 14.0, false);
+         gfx_drawimage_rotated(b.px.data(), &scene().image, 90, 300, -0.3, 6.0, false);
+     }},
+    {"drawimage_rotated_wrapped",
+     [](Buffers& b) {
+         gfx_drawimage_rotated(b.px.data(), &scene().image, 320, 180, 0.4, 3.5, true);
+     }},
+    {"text_builtin_font",
+     [](Buffers& b) {
+         for (int y : kEdgeRows)
+             gfx_text(b.px.data(), nullptr, 2 * y - 7, y - 4, "Band rows!\n~{|}", 0xFFEE0000u + y);
+     }},
+    {"text_sheet_font",
+     [](Buffers& b) {
+         // The scene's 16 x 12 picture as twelve 4 x 4 glyphs, 'A' to 'L'.
+         const gfx_font font{scene().image, 4, 4, 'A', 4};
+         for (int y : kEdgeRows)
+             gfx_text(b.px.data(), &font, 2 * y, y - 2, "ABCDEFGHIJKL\nLKJI", y);
+     }},
     {"drawimage",
      [](Buffers& b) {
          for (int y : kEdgeRows) gfx_drawimage(b.px.data(), &scene().image, 3 * y, y - 6);
@@ -398,6 +446,16 @@ const DrawingCall kDrawingCalls[] = {
      [](Buffers& b) {
          gfx_rotateimage(b.canvas.data(), &scene().image, 96, 96, 0.7, 9.0);
          gfx_rotateimage(b.canvas.data(), &scene().image, 30, 170, -0.3, 4.0);
+     }},
+    {"rotateimage_alpha",
+     [](Buffers& b) {
+         gfx_rotateimage_alpha(b.canvas.data(), &scene().image, 96, 96, 0.7, 9.0);
+         gfx_rotateimage_alpha(b.canvas.data(), &scene().image, 30, 170, -0.3, 4.0);
+     }},
+    {"rotateimage_add",
+     [](Buffers& b) {
+         gfx_rotateimage_add(b.canvas.data(), &scene().image, 96, 96, 0.7, 9.0);
+         gfx_rotateimage_add(b.canvas.data(), &scene().image, 30, 170, -0.3, 4.0);
      }},
     {"draw_canvas",
      [](Buffers& b) {
@@ -453,6 +511,30 @@ const DrawingCall kDrawingCalls[] = {
      [](Buffers& b) {
          Scene& s = scene();
          gfx3d_flat_mesh(b.px.data(), b.z.data(), s.mesh(), &s.model, 0x10203040u);
+     }},
+    // The near-clipped renderers: a tilted mesh whose near plane cuts its faces across the
+    // frame's middle rows, and the untilted mesh drawn whole (every face in front of the plane).
+    {"gouraud_mesh_clipped",
+     [](Buffers& b) {
+         Scene& s = scene();
+         gfx3d_gouraud_mesh_clipped(b.px.data(), b.z.data(), s.mesh(), &s.tilted, &s.normal,
+                                    s.light, 0xFFEEDDCCu, 1.5);
+         gfx3d_gouraud_mesh_clipped(b.px.data(), b.z.data(), s.mesh(), &s.model, &s.normal, s.light,
+                                    0x11223344u, 0.1);
+     }},
+    {"gouraud_tex_mesh_clipped",
+     [](Buffers& b) {
+         Scene& s = scene();
+         gfx3d_gouraud_tex_mesh_clipped(b.px.data(), b.z.data(), s.mesh(true), &s.tilted, &s.normal,
+                                        s.light, 1.5);
+         gfx3d_gouraud_tex_mesh_clipped(b.px.data(), b.z.data(), s.mesh(true), &s.model, &s.normal,
+                                        s.light, 0.1);
+     }},
+    {"flat_mesh_clipped",
+     [](Buffers& b) {
+         Scene& s = scene();
+         gfx3d_flat_mesh_clipped(b.px.data(), b.z.data(), s.mesh(), &s.tilted, 0x10203040u, 1.5);
+         gfx3d_flat_mesh_clipped(b.px.data(), b.z.data(), s.mesh(), &s.model, 0x50607080u, 0.1);
      }},
     {"point_mesh",
      [](Buffers& b) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,5 +190,65 @@ TEST(CliTableHelp, HelpWinsAnywhereAndListsEveryRowWithHelp) {
         EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
     EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 5);
 }
+
+// ---- Rules between options -------------------------------------------------------------------
+
+enum { kFlag, kCount, kTime, kName };
+
+// In order: the first broken rule names the fault.
+const cli_rule kRules[] = {
+    {cli_rule_kind::excludes, {kFlag}, {kCount}},
+    {cli_rule_kind::excludes, {kTime, kName}, {kCount, kFlag}, "{a} is not for {b}"},
+    {cli_rule_kind::needs, {kTime}, {kName}},
+    {cli_rule_kind::needs, {kName}, {kTime, kCount}, "option {a}: give {b}"},
+};
+
+struct RuleCase {
+    const char* name;
+    std::vector<const char*> args;
+    const char* error;  // nullptr: every rule holds
+};
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliRules : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(CliRules, HoldOrNameTheFirstBrokenOne) {
+    const RuleCase& c = GetParam();
+    std::vector<const char*> argv = {"prog"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    cli_value v[kRows];
+    std::string error = "untouched";
+    ASSERT_EQ(
+        cli_parse(static_cast<int>(argv.size()), argv.data(), kTable, kRows, v, nullptr, 0, &error),
+        cli_result::ok)
+        << error;
+    const bool held = cli_check(kTable, v, kRules, std::size(kRules), &error);
+    EXPECT_EQ(held, c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "untouched");
+}
+
+const RuleCase kRuleCases[] = {
+    {"None", {}, nullptr},
+    {"OneOfAPair", {"--flag"}, nullptr},
+    {"Pair", {"--count", "3", "--flag"}, "--flag and --count exclude each other"},
+    {"PairEitherOrder", {"--flag", "--count", "3"}, "--flag and --count exclude each other"},
+    {"FirstBrokenRuleWins",
+     {"--flag", "--count", "3", "--time", "1"},
+     "--flag and --count exclude each other"},
+    {"LastGivenOfANamed",
+     {"--name", "x", "--time", "1", "--count", "2"},
+     "--time is not for --count"},
+    {"LastGivenOfANamedOtherOrder",
+     {"--time", "1", "--name", "x", "--flag"},
+     "--name is not for --flag"},
+    {"NeedsHeld", {"--time", "1", "--name", "x"}, nullptr},
+    {"NeedsOne", {"--time", "1"}, "--time needs --name"},
+    {"NeedsAnyOfTwo", {"--name", "x"}, "option --name: give --time or --count"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliRules, testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The gallery example, run headless as a user would: every panel must show its feature.
+// The gallery example, run headless as a user would: every panel must show its feature, and the
+// frame is the picture docs/gallery.png shows, bit for bit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "gallery_scene.h"
@@ -85,5 +87,28 @@ TEST_P(GalleryPanel, ShowsItsFeature) {
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryPanel, testing::ValuesIn(kPanels),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The command the README gives makes the committed picture: every input (the clip included) is
+// made the same way on every build.
+TEST(GalleryPicture, EqualsTheDocumentedPictureBitForBit) {
+    const std::string path =
+        testing::TempDir() + "gallery_docs_" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(std::system((std::string(GALLERY_EXE) + " --png " + path).c_str()), 0);
+    gfx_image got{}, want{};
+    gfx_loadimage(path.c_str(), &got);
+    gfx_loadimage(GALLERY_PICTURE, &want);
+    ASSERT_NE(got.data, nullptr) << path;
+    ASSERT_NE(want.data, nullptr) << GALLERY_PICTURE;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int differing = 0;
+    for (int i = 0; i < got.width * got.height; i++)
+        differing += std::memcmp(got.data + 4 * i, want.data + 4 * i, 3) != 0;
+    EXPECT_EQ(differing, 0) << "pixels differ from " << GALLERY_PICTURE << "; the frame is "
+                            << path;
+    gfx_free_image(&got);
+    gfx_free_image(&want);
+    if (differing == 0) std::remove(path.c_str());
+}
 
 }  // namespace

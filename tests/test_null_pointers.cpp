@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -94,6 +95,59 @@ const NullCall kNullCalls[] = {
      [](World& w) { gfx_rotateimage(w.canvas.data(), nullptr, 96, 96, 0.5, 2.0); }},
     {"draw_canvas_null_frame", [](World& w) { gfx_draw_canvas(nullptr, w.canvas.data(), 0, 0); }},
     {"draw_canvas_null_canvas", [](World& w) { gfx_draw_canvas(w.px.data(), nullptr, 100, 50); }},
+    {"blend_spans_and_rects",
+     [](World&) {
+         gfx_hline_alpha(nullptr, 0, 639, 5, ~0u);
+         gfx_hline_add(nullptr, 0, 639, 5, ~0u);
+         gfx_fillrect_alpha(nullptr, 0, 0, 640, 360, ~0u);
+         gfx_fillrect_add(nullptr, 0, 0, 640, 360, ~0u);
+     }},
+    {"blend_image_draws_null_frame",
+     [](World& w) {
+         gfx_drawimage_alpha(nullptr, &w.image, 0, 0);
+         gfx_drawimage_add(nullptr, &w.image, 0, 0);
+         gfx_rotateimage_alpha(nullptr, &w.image, 96, 96, 0.5, 2.0);
+         gfx_rotateimage_add(nullptr, &w.image, 96, 96, 0.5, 2.0);
+     }},
+    {"blend_image_draws_null_image",
+     [](World& w) {
+         gfx_drawimage_alpha(w.px.data(), nullptr, 0, 0);
+         gfx_drawimage_add(w.px.data(), nullptr, 0, 0);
+         gfx_rotateimage_alpha(w.canvas.data(), nullptr, 96, 96, 0.5, 2.0);
+         gfx_rotateimage_add(w.canvas.data(), nullptr, 96, 96, 0.5, 2.0);
+     }},
+    {"drawimage_rotated",
+     [](World& w) {
+         for (bool wrap : {false, true}) {
+             gfx_drawimage_rotated(nullptr, &w.image, 320, 180, 0.5, 2.0, wrap);
+             gfx_drawimage_rotated(w.px.data(), nullptr, 320, 180, 0.5, 2.0, wrap);
+         }
+     }},
+    {"load_samples",
+     [](World&) {
+         int32_t width = 5, height = 6;
+         EXPECT_EQ(gfx_load_samples(nullptr, 4, &width, &height), nullptr);
+         EXPECT_EQ(width, 0);
+         EXPECT_EQ(height, 0);
+         EXPECT_EQ(gfx_load_samples("no_such_picture.png", 4, nullptr, nullptr), nullptr);
+         gfx_free_samples(nullptr);
+     }},
+    {"loadfont",
+     [](World& w) {
+         gfx_font font{w.image, 2, 2, 32, 2};
+         EXPECT_FALSE(gfx_loadfont(nullptr, 8, 8, 32, 16, &font));
+         EXPECT_EQ(font.sheet.data, nullptr);
+         EXPECT_EQ(font.columns, 0);
+         EXPECT_FALSE(gfx_loadfont("no_such_font.png", 8, 8, 32, 16, nullptr));
+         gfx_free_font(nullptr);
+     }},
+    {"text_null_frame",
+     [](World& w) {
+         const gfx_font font{w.image, 2, 2, 65, 2};
+         gfx_text(nullptr, nullptr, 0, 0, "Hello\nthere", ~0u);
+         gfx_text(nullptr, &font, 0, 0, "ABCD", ~0u);
+     }},
+    {"text_null_text", [](World& w) { gfx_text(w.px.data(), nullptr, 0, 0, nullptr, ~0u); }},
     {"save_png_null_path", [](World& w) { EXPECT_FALSE(gfx_save_png(nullptr, w.px.data())); }},
     {"save_png_null_frame", [](World&) { EXPECT_FALSE(gfx_save_png("null_frame.png", nullptr)); }},
     // gfx3d: loading and records
@@ -131,6 +185,46 @@ const NullCall kNullCalls[] = {
          EXPECT_EQ(gfx3d_load_meshes("no_such_model.obj", nullptr, 4), 0);
      }},
     {"free_mesh", [](World&) { gfx3d_free_mesh(nullptr); }},
+    {"import_scene_null_path",
+     [](World&) {
+         testing::internal::CaptureStdout();
+         EXPECT_EQ(gfx3d_import_scene(nullptr, GFX3D_IMPORT_MODEL), nullptr);
+         EXPECT_EQ(testing::internal::GetCapturedStdout(), "obj import failed: no file name\n");
+     }},
+    {"model_formats_null_is_the_default",
+     [](World&) {
+         const std::string path = testing::TempDir() + "null_formats_triangle.obj";
+         std::FILE* f = std::fopen(path.c_str(), "wb");
+         ASSERT_NE(f, nullptr);
+         std::fwrite(kTriangleObj, 1, sizeof kTriangleObj - 1, f);
+         std::fclose(f);
+         testing::internal::CaptureStdout();
+         gfx3d_set_model_formats("ply");
+         EXPECT_EQ(gfx3d_import_scene(path.c_str(), GFX3D_IMPORT_MODEL), nullptr);
+         gfx3d_set_model_formats(nullptr);
+         const aiScene* scene = gfx3d_import_scene(path.c_str(), GFX3D_IMPORT_MODEL);
+         testing::internal::GetCapturedStdout();
+         EXPECT_NE(scene, nullptr);
+         aiReleaseImport(scene);
+         std::remove(path.c_str());
+     }},
+    {"set_texture",
+     [](World& w) {
+         gfx3d_set_texture(nullptr, &w.image);
+         gfx3d_mesh m = w.mesh;
+         gfx3d_set_texture(&m, nullptr);
+         EXPECT_EQ(m.texture.data, nullptr);
+         EXPECT_EQ(m.texture.width, 0);
+         EXPECT_EQ(m.vertices, w.vertices.data());
+     }},
+    {"mesh_alloc_and_shapes",
+     [](World&) {
+         EXPECT_FALSE(gfx3d_mesh_alloc(nullptr, 3, 1));
+         EXPECT_FALSE(gfx3d_mesh_cube(nullptr, 1.0));
+         EXPECT_FALSE(gfx3d_mesh_sphere(nullptr, 1.0, 8, 4));
+         EXPECT_FALSE(gfx3d_mesh_torus(nullptr, 1.0, 0.25, 8, 6));
+         EXPECT_FALSE(gfx3d_mesh_plane(nullptr, 1.0, 1.0, 2, 2));
+     }},
     // gfx3d: depth buffer and transforms
     {"clear_zbuffer", [](World&) { gfx3d_clear_zbuffer(nullptr); }},
     {"track_and_untrack",
@@ -211,6 +305,32 @@ const NullCall kNullCalls[] = {
      [](World& w) {
          gfx3d_point_mesh_starfield(w.px.data(), w.z.data(), w.mesh, nullptr, ~0u, 5);
      }},
+    {"gouraud_mesh_clipped",
+     [](World& w) {
+         const auto draw = [&](uint32_t* dest, double* z, const mat4* model, const mat3* normal) {
+             gfx3d_gouraud_mesh_clipped(dest, z, w.mesh, model, normal, w.light, ~0u, 0.1);
+         };
+         draw(nullptr, w.z.data(), &w.model, &w.normal);
+         draw(w.px.data(), nullptr, &w.model, &w.normal);
+         draw(w.px.data(), w.z.data(), nullptr, &w.normal);
+         draw(w.px.data(), w.z.data(), &w.model, nullptr);
+     }},
+    {"gouraud_tex_mesh_clipped",
+     [](World& w) {
+         const auto draw = [&](uint32_t* dest, double* z, const mat4* model, const mat3* normal) {
+             gfx3d_gouraud_tex_mesh_clipped(dest, z, w.mesh, model, normal, w.light, 0.1);
+         };
+         draw(nullptr, w.z.data(), &w.model, &w.normal);
+         draw(w.px.data(), nullptr, &w.model, &w.normal);
+         draw(w.px.data(), w.z.data(), nullptr, &w.normal);
+         draw(w.px.data(), w.z.data(), &w.model, nullptr);
+     }},
+    {"flat_mesh_clipped",
+     [](World& w) {
+         gfx3d_flat_mesh_clipped(nullptr, w.z.data(), w.mesh, &w.model, ~0u, 0.1);
+         gfx3d_flat_mesh_clipped(w.px.data(), nullptr, w.mesh, &w.model, ~0u, 0.1);
+         gfx3d_flat_mesh_clipped(w.px.data(), w.z.data(), w.mesh, nullptr, ~0u, 0.1);
+     }},
     // matrix
     {"matrix_writers",
      [](World& w) {
@@ -229,6 +349,8 @@ const NullCall kNullCalls[] = {
          mat4_scale(nullptr, 2);
          mat4_to_inverse_transpose_mat3(nullptr, &w.normal);
          mat4_to_inverse_transpose_mat3(&w.model, nullptr);
+         mat4_look_at(nullptr, {0, 0, -1}, {0, 0, 0}, {0, 1, 0});
+         mat4_zoom(nullptr, 2);
      }},
     {"matrix_products",
      [](World&) {
@@ -271,6 +393,8 @@ const NullCall kNullCalls[] = {
          gfx_bands_get_split(pool, nullptr);
          gfx_bands_draw(pool, nullptr, nullptr);
          gfx_bands_set_split(nullptr, nullptr);
+         gfx_bands_set_active(nullptr, 2);
+         EXPECT_EQ(gfx_bands_active(nullptr), 1);
          EXPECT_FALSE(gfx_bands_bind_threads(nullptr));
          EXPECT_EQ(gfx_bands_count(nullptr), 1);
          gfx_bands_destroy(pool);

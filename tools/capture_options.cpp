@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "cli_args.h"
 #include "cli_table.h"
@@ -94,36 +95,15 @@ bool ends_with(const std::string& s, const char* suffix) {
 
 constexpr double kMaxSeconds = 1e7;  // some 116 days; the frame count bound comes first
 
-// Everything given on the command line, before the modes' rules are applied.
+// What check_values needs of the command line beyond the options record.
 struct given_options {
-    bool frames = false, seconds = false, fps = false, tick_step = false, pipe = false;
-    bool scale = false;
-    const char* files_option = nullptr;  // the last of --only, --every, --out, --raw
+    bool frames = false, seconds = false, fps = false;
     double seconds_value = 0;
 };
 
-bool check_modes(const given_options& g, capture_options* o, std::string* error) {
+// The values' own rules, once the options' rules (kRules) hold.
+bool check_values(const given_options& g, capture_options* o, std::string* error) {
     const bool recording = o->mode != capture_mode::files;
-    const char* mode_option = o->mode == capture_mode::video ? "--video" : "--pipe";
-    if (!o->video.empty() && g.pipe)
-        return fail(error, "options --video and --pipe exclude each other");
-    if (recording && g.files_option)
-        return fail(error, std::string("option ") + g.files_option + " is for frame files, not " +
-                               mode_option);
-    if (recording && g.tick_step)
-        return fail(error, std::string("option --tick-step is for frame files; ") + mode_option +
-                               " takes --fps");
-    if (g.fps && g.tick_step)
-        return fail(error, "options --fps and --tick-step exclude each other");
-    if (g.frames && g.seconds)
-        return fail(error, "options --frames and --seconds exclude each other");
-    if (!recording && g.scale) return fail(error, "option --scale needs --video or --pipe");
-    if (o->mode != capture_mode::video && o->lossless)
-        return fail(error, "option --lossless needs --video");
-    if (o->mode != capture_mode::video && !o->audio)
-        return fail(error, "option --no-audio needs --video");
-    if (!recording && g.seconds && !g.fps)
-        return fail(error, "option --seconds needs --fps for frame files");
     if (o->mode == capture_mode::video) {
         if (!ends_with(o->video, ".mp4") && !ends_with(o->video, ".mkv"))
             return fail(error, "option --video: '" + o->video + "' does not end in .mp4 or .mkv");
@@ -147,8 +127,6 @@ bool check_modes(const given_options& g, capture_options* o, std::string* error)
 }
 
 bool check_frame_choice(capture_options* o, std::string* error) {
-    if (!o->only.empty() && o->every)
-        return fail(error, "options --only and --every exclude each other");
     for (uint32_t k : o->only)
         if (k < 1 || k > o->frames)
             return fail(error, "option --only: frame " + std::to_string(k) + " is not in 1.." +
@@ -207,6 +185,26 @@ const cli_option kTable[kRows] = {
     {"--threads", "N", cli_kind::whole, 1, 16, nullptr, nullptr},
 };
 
+// Which options go together: the frame files', the recordings' and the frame count's.
+const cli_rule kRules[] = {
+    {cli_rule_kind::excludes, {kVideo}, {kPipe}, "options {a} and {b} exclude each other"},
+    {cli_rule_kind::excludes,
+     {kOnly, kEvery, kOut, kRaw},
+     {kVideo, kPipe},
+     "option {a} is for frame files, not {b}"},
+    {cli_rule_kind::excludes,
+     {kTickStep},
+     {kVideo, kPipe},
+     "option {a} is for frame files; {b} takes --fps"},
+    {cli_rule_kind::excludes, {kFps}, {kTickStep}, "options {a} and {b} exclude each other"},
+    {cli_rule_kind::excludes, {kFrames}, {kSeconds}, "options {a} and {b} exclude each other"},
+    {cli_rule_kind::needs, {kScale}, {kVideo, kPipe}},
+    {cli_rule_kind::needs, {kLossless}, {kVideo}},
+    {cli_rule_kind::needs, {kNoAudio}, {kVideo}},
+    {cli_rule_kind::needs, {kSeconds}, {kFps, kVideo, kPipe}, "{a} needs --fps for frame files"},
+    {cli_rule_kind::excludes, {kOnly}, {kEvery}, "options {a} and {b} exclude each other"},
+};
+
 // The table's own messages name the option first ("--fps: ..."); the tool's say "option".
 bool table_error(std::string* error) {
     if (error->rfind("--", 0) == 0) *error = "option " + *error;
@@ -228,12 +226,6 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
             break;
     }
     given_options g;
-    int files_at = 0;  // the last of --only, --every, --out, --raw names the files' options
-    for (int r : {kOnly, kEvery, kOut, kRaw})
-        if (v[r].given && v[r].at > files_at) {
-            files_at = v[r].at;
-            g.files_option = kTable[r].name;
-        }
     if (v[kFrames].given) {
         if (v[kFrames].whole == 0) return fail(error, "option --frames: must be at least 1");
         o->frames = static_cast<uint32_t>(v[kFrames].whole);
@@ -251,10 +243,7 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
         g.fps = true;
     }
     if (v[kStartTick].given) o->start_tick = static_cast<uint32_t>(v[kStartTick].whole);
-    if (v[kTickStep].given) {
-        o->tick_step = static_cast<uint32_t>(v[kTickStep].whole);
-        g.tick_step = true;
-    }
+    if (v[kTickStep].given) o->tick_step = static_cast<uint32_t>(v[kTickStep].whole);
     if (v[kAssets].given) {
         o->assets = v[kAssets].text;
         o->assets_given = true;
@@ -272,18 +261,13 @@ bool parse_capture_options(int argc, const char* const* argv, capture_options* o
         o->video = v[kVideo].text;
         o->mode = capture_mode::video;
     }
-    if (v[kPipe].given) {
-        if (o->mode != capture_mode::video) o->mode = capture_mode::pipe;
-        g.pipe = true;
-    }
+    if (v[kPipe].given && o->mode != capture_mode::video) o->mode = capture_mode::pipe;
     o->lossless = v[kLossless].given;
     o->audio = !v[kNoAudio].given;
-    if (v[kScale].given) {
-        o->scale = static_cast<int>(v[kScale].whole);
-        g.scale = true;
-    }
+    if (v[kScale].given) o->scale = static_cast<int>(v[kScale].whole);
     if (v[kThreads].given) o->threads = static_cast<uint32_t>(v[kThreads].whole);
-    if (!check_modes(g, o, error)) return false;
+    if (!cli_check(kTable, v, kRules, std::size(kRules), error)) return table_error(error);
+    if (!check_values(g, o, error)) return false;
     return o->mode != capture_mode::files || check_frame_choice(o, error);
 }
 

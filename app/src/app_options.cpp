@@ -1,6 +1,7 @@
 #include "app_options.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "cli_table.h"
 #include <marzipan/app.h>
@@ -169,6 +170,29 @@ uint64_t whole_ms(double seconds) {
     return static_cast<uint64_t>(std::floor(seconds * 1000 + 1e-9));
 }
 
+// Which options go together: one of the window, --png, --video and --pipe, each with its own.
+const cli_rule kRules[] = {
+    {cli_rule_kind::excludes,
+     {kPng},
+     {kVideo, kPipe},
+     "--png, --video and --pipe exclude each other"},
+    {cli_rule_kind::excludes, {kVideo}, {kPipe}, "--png, --video and --pipe exclude each other"},
+    {cli_rule_kind::excludes, {kFps}, {kVsync}},
+    {cli_rule_kind::excludes, {kAt}, {kTicks}},
+    {cli_rule_kind::needs, {kAt}, {kPng}},
+    {cli_rule_kind::needs, {kTicks}, {kPng}},
+    {cli_rule_kind::needs, {kSeconds}, {kVideo, kPipe}},
+    {cli_rule_kind::needs, {kFrames}, {kVideo, kPipe}},
+    {cli_rule_kind::needs, {kScale}, {kVideo, kPipe}},
+    {cli_rule_kind::needs, {kLossless}, {kVideo}},
+    {cli_rule_kind::needs, {kNoAudio}, {kVideo}},
+    {cli_rule_kind::excludes, {kFrames}, {kSeconds}},
+    {cli_rule_kind::excludes,
+     {kFrom},
+     {kPng},
+     "{a} is for --video, --pipe and the window; {b} takes --at"},
+};
+
 bool apply(const cli_value* v, const cli_option* t, app_options* o, std::string* error) {
     o->fullscreen = v[kFullscreen].given;
     if (v[kWindowedScale].given) o->windowed_scale = static_cast<int>(v[kWindowedScale].whole);
@@ -185,32 +209,19 @@ bool apply(const cli_value* v, const cli_option* t, app_options* o, std::string*
                                "' is none of sdl, fast, accelerated");
     if (v[kAssets].given) o->assets = v[kAssets].text;
 
+    if (!cli_check(t, v, kRules, std::size(kRules), error)) return false;
     const bool png = v[kPng].given, video = v[kVideo].given, pipe = v[kPipe].given;
-    if (png + video + pipe > 1) return fail(error, "--png, --video and --pipe exclude each other");
     o->mode = png     ? app_mode::png
               : video ? app_mode::video
               : pipe  ? app_mode::pipe
                       : app_mode::window;
     const bool recording = video || pipe;
-    if (o->fps && o->vsync) return fail(error, "--fps and --vsync exclude each other");
-    if (v[kAt].given && v[kTicks].given) return fail(error, "--at and --ticks exclude each other");
-    for (int r : {kAt, kTicks})
-        if (v[r].given && !png) return fail(error, std::string(t[r].name) + " needs --png");
-    for (int r : {kSeconds, kFrames, kScale})
-        if (v[r].given && !recording)
-            return fail(error, std::string(t[r].name) + " needs --video or --pipe");
-    for (int r : {kLossless, kNoAudio})
-        if (v[r].given && !video) return fail(error, std::string(t[r].name) + " needs --video");
-    if (v[kSeconds].given && v[kFrames].given)
-        return fail(error, "--frames and --seconds exclude each other");
     if (png) {
         o->png = v[kPng].text;
         if (v[kAt].given) o->at_ms = whole_ms(v[kAt].decimal);
         if (v[kTicks].given) o->at_ms = static_cast<uint64_t>(v[kTicks].whole);
     }
     if (v[kFrom].given) {
-        if (png)
-            return fail(error, "--from is for --video, --pipe and the window; --png takes --at");
         o->from_ms = whole_ms(v[kFrom].decimal);
         o->from_given = true;
     }

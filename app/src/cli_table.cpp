@@ -80,6 +80,38 @@ cli_result cli_parse(int argc, const char* const* argv, const cli_option* table,
     return cli_result::ok;
 }
 
+bool cli_check(const cli_option* table, const cli_value* values, const cli_rule* rules,
+               size_t count, std::string* error) {
+    const auto given = [&](int r) { return values[r].given; };
+    for (size_t i = 0; i < count; i++) {
+        const cli_rule& rule = rules[i];
+        int a = -1;  // the option of `a` given last
+        for (int r : rule.a)
+            if (given(r) && (a < 0 || values[r].at > values[a].at)) a = r;
+        if (a < 0) continue;
+        const bool needs = rule.kind == cli_rule_kind::needs;
+        const auto b_given = std::find_if(rule.b.begin(), rule.b.end(), given);
+        if (needs == (b_given != rule.b.end())) continue;
+        std::string b;
+        if (needs)
+            for (int r : rule.b) b += (b.empty() ? "" : " or ") + std::string(table[r].name);
+        else
+            b = table[*b_given].name;
+        std::string message = rule.message ? rule.message
+                              : needs      ? "{a} needs {b}"
+                                           : "{a} and {b} exclude each other";
+        const auto fill = [&](const char* key, const std::string& text) {
+            if (const size_t at = message.find(key); at != std::string::npos)
+                message.replace(at, std::strlen(key), text);
+        };
+        fill("{a}", table[a].name);
+        fill("{b}", b);
+        *error = message;
+        return false;
+    }
+    return true;
+}
+
 std::string cli_help(const cli_option* table, size_t rows) {
     constexpr size_t kHelpColumn = 22;
     std::string text;

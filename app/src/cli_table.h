@@ -47,5 +47,25 @@ cli_result cli_parse(int argc, const char* const* argv, const cli_option* table,
                      cli_value* values, std::vector<const char*>* positional, size_t max_positional,
                      std::string* error);
 
+// A rule between options, for cli_check: rows are indices into the table.
+enum class cli_rule_kind {
+    excludes,  // no option of `a` given with an option of `b`
+    needs,     // every option of `a` given needs an option of `b`
+};
+
+struct cli_rule {
+    cli_rule_kind kind;
+    std::vector<int> a, b;
+    // Optional: the message, where {a} stands for the option of `a` given last on the command
+    // line and {b} for the first option of `b` given (needs: every option of `b`, joined by
+    // " or "). Null: "{a} and {b} exclude each other" or "{a} needs {b}".
+    const char* message = nullptr;
+};
+
+// Checks what cli_parse read against the rules, in their order: false, with the first broken
+// rule's message in *error, when one is broken.
+bool cli_check(const cli_option* table, const cli_value* values, const cli_rule* rules,
+               size_t count, std::string* error);
+
 // The help's option lines, aligned, one row a line, ending with the line for -h, --help.
 std::string cli_help(const cli_option* table, size_t rows);

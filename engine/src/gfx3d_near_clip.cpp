@@ -277,7 +277,7 @@ paint on_band_rows(uint32_t colour, const shade_table* shades, const gfx_image* 
 
 void gfx3d_gouraud_mesh_clipped(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                                 const mat3* normal, vec3 light, uint32_t colour, double near) {
-    if (!drawable(mesh, near)) return;
+    if (!dest || !zbuffer || !model || !normal || !drawable(mesh, near)) return;
     const shade_table shades(colour);
     draw_mesh_clipped<attrs::light, lens::gouraud>(dest, zbuffer, mesh, model, normal, &light, near,
                                                    on_band_rows(colour, &shades, nullptr));
@@ -287,14 +287,16 @@ void gfx3d_gouraud_tex_mesh_clipped(uint32_t* dest, double* zbuffer, gfx3d_mesh 
                                     const mat4* model, const mat3* normal, vec3 light,
                                     double near) {
     const gfx_image& t = mesh.texture;
-    if (!drawable(mesh, near) || !t.data || t.width <= 0 || t.height <= 0) return;
+    if (!dest || !zbuffer || !model || !normal || !drawable(mesh, near) || !t.data ||
+        t.width <= 0 || t.height <= 0)
+        return;
     draw_mesh_clipped<attrs::texel, lens::gouraud>(dest, zbuffer, mesh, model, normal, &light, near,
                                                    on_band_rows(0, nullptr, &mesh.texture));
 }
 
 void gfx3d_flat_mesh_clipped(uint32_t* dest, double* zbuffer, gfx3d_mesh mesh, const mat4* model,
                              uint32_t colour, double near) {
-    if (!drawable(mesh, near)) return;
+    if (!dest || !zbuffer || !model || !drawable(mesh, near)) return;
     draw_mesh_clipped<attrs::depth, lens::flat>(dest, zbuffer, mesh, model, nullptr, nullptr, near,
                                                 on_band_rows(colour, nullptr, nullptr));
 }

@@ -29,6 +29,7 @@ span hline_columns(int x1, int x2, int y) {
 
 template <class Blend>
 void hline_blend(uint32_t* dest, int x1, int x2, int y, const source& s, Blend blend) {
+    if (!dest) return;
     const span cols = hline_columns(x1, x2, y);
     if (cols.first >= cols.end) return;
     uint32_t* row = dest + ptrdiff_t(y) * GFX_WIDTH;
@@ -37,7 +38,7 @@ void hline_blend(uint32_t* dest, int x1, int x2, int y, const source& s, Blend b
 
 template <class Blend>
 void fillrect_blend(uint32_t* dest, int x, int y, int w, int h, const source& s, Blend blend) {
-    if (w <= 0 || h <= 0) return;
+    if (!dest || w <= 0 || h <= 0) return;
     const long long x_end = static_cast<long long>(x) + w;
     const long long y_end = static_cast<long long>(y) + h;
     const auto rows = gfx_band_detail::band_rows();
@@ -53,7 +54,7 @@ void fillrect_blend(uint32_t* dest, int x, int y, int w, int h, const source& s,
 
 template <class Texel>
 void drawimage_blend(uint32_t* dest, const gfx_image* image, int x, int y) {
-    if (!image || !image->data || image->width <= 0 || image->height <= 0) return;
+    if (!dest || !image || !image->data || image->width <= 0 || image->height <= 0) return;
     const auto rows = gfx_band_detail::band_rows();
     const int64_t row_first = std::max<int64_t>(0, int64_t(rows.first) - y);
     const int64_t row_end = std::min<int64_t>(image->height, int64_t(rows.end) - y);

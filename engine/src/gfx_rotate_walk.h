@@ -52,7 +52,8 @@ inline bool wrap_index(double u, int64_t size, int64_t* index) {
 template <class Texel, int width, int height>
 void rotate_walk(uint32_t* dest, const gfx_image* image, double cx, double cy, double angle,
                  double scale, bool wrap) {
-    if (!image || !image->data || image->width <= 0 || image->height <= 0 || scale == 0) return;
+    if (!dest || !image || !image->data || image->width <= 0 || image->height <= 0 || scale == 0)
+        return;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle) || !std::isfinite(scale))
         return;
     const double w = image->width, h = image->height;

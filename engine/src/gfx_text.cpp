@@ -93,7 +93,7 @@ void gfx_free_font(gfx_font* font) {
 
 void gfx_text(uint32_t* dest, const gfx_font* font, int x, int y, const char* text,
               uint32_t colour) {
-    if (!text) return;
+    if (!dest || !text) return;
     int64_t glyphs = kBuiltinLast - kBuiltinFirst + 1, first = kBuiltinFirst;
     int w = GFX_FONT_SIZE, h = GFX_FONT_SIZE;
     if (font) {

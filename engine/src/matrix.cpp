@@ -172,6 +172,7 @@ bool zero_length(vec3 v) {
 }  // namespace
 
 void mat4_look_at(mat4* out, vec3 eye, vec3 target, vec3 up) {
+    if (!out) return;
     vec3 forward = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
     forward = zero_length(forward) ? vec3{0.0, 0.0, 1.0} : vec3_normalize(forward);
     vec3 side = cross(up, forward);
@@ -197,5 +198,6 @@ void mat4_look_at(mat4* out, vec3 eye, vec3 target, vec3 up) {
 }
 
 void mat4_zoom(mat4* m, double zoom) {
+    if (!m) return;
     for (int i = 0; i < 8; i++) m->m[i] *= zoom;
 }

@@ -1,5 +1,4 @@
-// PNG writing for the scroller's font fixtures (stb_image_write, built without warnings).
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// PNG writing for the scroller's font fixtures.
 #include <stb_image_write.h>
 
 #include "scroller_fixture.h"

@@ -1,6 +1,4 @@
-// The one translation unit that compiles stb_image_write.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// The asset pictures as PNG files.
 #include <stb_image_write.h>
 
 #include <string>

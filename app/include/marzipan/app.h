@@ -25,40 +25,42 @@ enum app_clock_kind {
 };
 
 struct app_config {
-    const char* title;  // the window's title, and the program's name in messages
+    const char* title = nullptr;  // the window's title, and the program's name in messages
     // Draws the whole 640 x 360 frame (GFX_WIDTH x GFX_HEIGHT, row stride GFX_WIDTH) for f.
-    void (*draw)(uint32_t* frame, const app_frame* f, void* user);
-    void* user;                // handed to every function below
-    const char* music;         // a WAV file played looped with the picture, or null for silence
-    bool (*init)(void* user);  // optional: once before the first frame; false ends with status 1
-    void (*quit)(void* user);  // optional: once after the last frame
+    void (*draw)(uint32_t* frame, const app_frame* f, void* user) = nullptr;
+    void* user = nullptr;         // handed to every function below
+    const char* music = nullptr;  // a WAV file played looped with the picture, or null for silence
+    // Optional: once before the first frame; false ends with status 1.
+    bool (*init)(void* user) = nullptr;
+    void (*quit)(void* user) = nullptr;  // optional: once after the last frame
     // Optional: draw runs once per band of rows through a pool of drawing threads (--threads N),
     // inside gfx_bands_draw, so it must keep to the rules of marzipan/bands.h. The pixels are
     // those of one thread.
-    bool banded;
-    app_clock_kind clock;  // the window's clock; recordings and --png are always in step
+    bool banded = false;
+    // The window's clock; recordings and --png are always in step.
+    app_clock_kind clock = APP_CLOCK_IN_STEP;
 
     // Optional, all zero by default:
-    const char* name;    // the program's name in messages and --help (null: the title)
-    const char* about;   // one line for --help: what the app shows
-    int windowed_scale;  // the window's default size, 640K x 360K (0: K = 3)
+    const char* name = nullptr;   // the program's name in messages and --help (null: the title)
+    const char* about = nullptr;  // one line for --help: what the app shows
+    int windowed_scale = 0;       // the window's default size, 640K x 360K (0: K = 3)
     // Optional: once per frame before draw, outside any band (a banded app advances its state
     // here, where draw only reads it).
-    void (*prepare)(const app_frame* f, void* user);
+    void (*prepare)(const app_frame* f, void* user) = nullptr;
     // The default directory of the app's asset files, relative to the working directory, then
     // to the program's directory and its parent (null: the app has none, and no --assets). A
     // relative `music` is found in it. app_assets_dir() tells init where it is.
-    const char* assets;
-    uint32_t png_ms;      // --png's moment when --at is not given, in milliseconds
-    uint32_t png_max_ms;  // --png's latest moment (0: one hour)
+    const char* assets = nullptr;
+    uint32_t png_ms = 0;      // --png's moment when --at is not given, in milliseconds
+    uint32_t png_max_ms = 0;  // --png's latest moment (0: one hour)
     // --png draws the frames of a 60 Hz clock from 0 (ticks 0, 16, 32, ...) before the one asked
     // for: for apps whose draw keeps state from frame to frame, such as a video player.
-    bool png_replay;
+    bool png_replay = false;
     // The window's way of showing frames when --present is not given: "sdl" (SDL's software
     // renderer with a streaming texture), "accelerated" (SDL's GPU renderer) or "fast" (the
     // frame scaled straight into the window's surface: the least processor time). Null or any
     // other name: "fast".
-    const char* present;
+    const char* present = nullptr;
 };
 
 // Runs the app as its command line asks and returns the process's exit status: 0; 1 when init

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What only the page's platform knows, for apps that want to say more in the browser than the
 // files' absence tells them. Declared for programs built with marzipan_add_web_app.
 #pragma once
