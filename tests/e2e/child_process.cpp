@@ -112,6 +112,15 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+std::vector<uint32_t> read_raw(const std::string& path) {
+    const std::string bytes = read_file(path);
+    std::vector<uint32_t> px(bytes.size() / 4);
+    for (size_t i = 0; i < px.size(); i++)
+        for (int b = 0; b < 4; b++)
+            px[i] |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 * i + b])) << (8 * b);
+    return px;
+}
+
 std::string make_temp_dir() {
     char name[] = "/tmp/e2e_dir_XXXXXX";
     return mkdtemp(name) ? name : "";

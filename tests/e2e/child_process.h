@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,7 @@ child_result run_child(const std::vector<std::string>& argv, const std::vector<s
                        const std::string& cwd, int timeout_ms);
 
 std::string read_file(const std::string& path);
+// The little-endian 32-bit words of a file, such as capture's .rgba frames.
+std::vector<uint32_t> read_raw(const std::string& path);
 // A fresh empty directory under the system's temporary directory.
 std::string make_temp_dir();

@@ -34,15 +34,6 @@ class CaptureTool : public testing::Test {
     std::string dir_;
 };
 
-std::vector<uint32_t> read_raw(const std::string& path) {
-    const std::string bytes = read_file(path);
-    std::vector<uint32_t> px(bytes.size() / 4);
-    for (size_t i = 0; i < px.size(); i++)
-        for (int b = 0; b < 4; b++)
-            px[i] |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 * i + b])) << (8 * b);
-    return px;
-}
-
 // The frame the demo draws as frame `k` of a run, with the given tick count, without assets.
 std::vector<uint32_t> demo_frame_number(int k, uint32_t tick_of_k) {
     demo_timeline tl;
