@@ -309,8 +309,8 @@ TEST(AppPresentDefault, ConfigNamesTheDefaultAndTheCommandLineWins) {
     }
 }
 
-// A simulated clock: each read advances it by 1 us (the spin makes progress), each sleep by the
-// time asked for plus the oversleep that the test sets.
+// A simulated clock: each read advances it by 1 us, each sleep to the time asked for plus the
+// oversleep that the test sets.
 constexpr int64_t kReads = 10000;  // slack for the few reads of one wait, 10 us
 struct fake_clock {
     int64_t t = 5000000000;  // the schedule must not depend on the clock's origin
@@ -320,69 +320,33 @@ struct fake_clock {
         reads++;
         return t += 1000;
     }
-    void sleep_ns(int64_t ns) {
-        ASSERT_GT(ns, 0);
+    void sleep_until_ns(int64_t at) {
+        ASSERT_GT(at, t) << "a sleep that was not needed";
         sleeps++;
-        t += ns + oversleep;
+        t = at + oversleep;
     }
 };
 
+// Each frame starts at its slot, however late the sleeps wake: their lateness is not carried
+// on to the next slot. One sleep per frame, and only a read or two of the clock.
 TEST(FramePacer, WaitsForEachSlotOfTheAbsoluteSchedule) {
-    fake_clock clock;
-    frame_pacer pacer;
-    const int64_t start = clock.t;
-    pacer_start(&pacer, 60, start);
-    for (int64_t k = 1; k <= 120; k++) {
-        clock.t += 3000000;  // a 3 ms frame
-        pacer_wait(&pacer, clock);
-        const int64_t slot = start + k * 1000000000 / 60;
-        ASSERT_GE(clock.t, slot) << "frame " << k << " started early";
-        ASSERT_LE(clock.t, slot + kReads) << "frame " << k << " started late";
+    for (const int64_t oversleep : {int64_t{0}, int64_t{90000}, int64_t{900000}}) {
+        fake_clock clock;
+        clock.oversleep = oversleep;
+        frame_pacer pacer;
+        const int64_t start = clock.t;
+        pacer_start(&pacer, 60, start);
+        for (int64_t k = 1; k <= 120; k++) {
+            clock.t += 3000000;  // a 3 ms frame
+            pacer_wait(&pacer, clock);
+            const int64_t slot = start + k * 1000000000 / 60;
+            ASSERT_GE(clock.t, slot) << "frame " << k << " started early";
+            ASSERT_LE(clock.t, slot + oversleep + kReads)
+                << "frame " << k << " started late, oversleep " << oversleep;
+        }
+        EXPECT_EQ(clock.sleeps, 120);
+        EXPECT_LE(clock.reads, 120) << "the wait spun on the clock";
     }
-    EXPECT_EQ(clock.sleeps, 120);  // slept, not only spun
-}
-
-TEST(FramePacer, OversleepIsTakenUpBySpinningNotCarriedOn) {
-    fake_clock clock;
-    clock.oversleep = 900000;  // wakes 0.9 ms late, inside the spin margin
-    frame_pacer pacer;
-    const int64_t start = clock.t;
-    pacer_start(&pacer, 30, start);
-    for (int64_t k = 1; k <= 30; k++) {
-        pacer_wait(&pacer, clock);
-        ASSERT_LE(clock.t - (start + k * 1000000000 / 30), kReads) << "frame " << k;
-    }
-}
-
-// The spin before each deadline shrinks while the sleeps wake nearly on time and grows back at
-// once when one wakes late: the frame after a late wake-up is on time again.
-TEST(FramePacer, SpinMarginFollowsTheOversleep) {
-    fake_clock clock;
-    clock.oversleep = 50000;
-    frame_pacer pacer;
-    const int64_t start = clock.t;
-    pacer_start(&pacer, 60, start);
-    EXPECT_EQ(pacer.spin_ns, kPacerSpinNs);
-    int64_t k = 0, reads = 0;
-    auto frame = [&] {  // how late the next frame starts
-        k++;
-        clock.t += 3000000;  // a 3 ms frame
-        const int64_t before = clock.reads;
-        pacer_wait(&pacer, clock);
-        reads = clock.reads - before;
-        return clock.t - (start + k * 1000000000 / 60);
-    };
-    for (int i = 0; i < 120; i++) ASSERT_LE(frame(), kReads) << "frame " << k;
-    // 2 x 51 us + 50 us of margin, spun at a read per microsecond.
-    EXPECT_LE(pacer.spin_ns, 170000);
-    EXPECT_LE(reads, 175);
-    clock.oversleep = 800000;  // one sleep wakes 0.8 ms late: that frame starts late ...
-    EXPECT_GT(frame(), 500000);
-    EXPECT_EQ(pacer.spin_ns, kPacerSpinNs);
-    for (int i = 0; i < 10; i++) ASSERT_LE(frame(), kReads) << "frame " << k;  // ... no other
-    clock.oversleep = 0;  // never below the floor
-    for (int i = 0; i < 300; i++) ASSERT_LE(frame(), kReads) << "frame " << k;
-    EXPECT_EQ(pacer.spin_ns, kPacerMinSpinNs);
 }
 
 TEST(FramePacer, LateFrameCarriesOnWithoutCatchingUp) {
@@ -421,7 +385,7 @@ TEST(FramePacer, NoDriftOver100000Frames) {
     }
     const int64_t exact = start + int64_t{100000} * 1000000000 / 7;
     EXPECT_GE(clock.t, exact);
-    EXPECT_LE(clock.t, exact + kReads);
+    EXPECT_LE(clock.t, exact + clock.oversleep + kReads);
 }
 
 TEST(FramePacer, UnpacedNeverWaits) {

@@ -3,6 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+
+#include <cerrno>
+#include <ctime>
+#endif
+
 namespace {
 constexpr int64_t kNsPerSecond = 1000000000;
 
@@ -17,15 +24,6 @@ void pacer_start(frame_pacer* pacer, int64_t fps, int64_t now_ns) {
     pacer->fps = fps;
     pacer->anchor_ns = now_ns;
     pacer->slot = 0;
-    pacer->spin_ns = kPacerSpinNs;
-}
-
-void pacer_note_oversleep(frame_pacer* pacer, int64_t oversleep_ns) {
-    const int64_t late = oversleep_ns > 0 ? oversleep_ns : 0;
-    int64_t need = late > kPacerSpinNs ? kPacerSpinNs : 2 * late + kPacerSpinSlackNs;
-    need = need < kPacerMinSpinNs ? kPacerMinSpinNs : need > kPacerSpinNs ? kPacerSpinNs : need;
-    pacer->spin_ns =
-        need >= pacer->spin_ns ? need : pacer->spin_ns - (pacer->spin_ns - need + 15) / 16;
 }
 
 int64_t pacer_next_deadline(frame_pacer* pacer, int64_t now_ns) {
@@ -45,6 +43,20 @@ int64_t steady_pacer_clock::now_ns() {
         .count();
 }
 
-void steady_pacer_clock::sleep_ns(int64_t ns) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+void steady_pacer_clock::sleep_until_ns(int64_t t) {
+#if defined(__linux__)
+    if (!slack_set) {
+        prctl(PR_SET_TIMERSLACK, 10000UL, 0UL, 0UL, 0UL);
+        slack_set = true;
+    }
+    // steady_clock reads CLOCK_MONOTONIC here: sleep to the slot itself, not for a duration
+    // measured a moment before it.
+    const timespec at = {static_cast<time_t>(t / kNsPerSecond),
+                         static_cast<long>(t % kNsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t)));
+#endif
 }
