@@ -84,7 +84,7 @@ TEST_P(LastFrame, IsShownBeforeQuitAndCounted) {
         lit = g.width > 0 && x_grab(&x_, g.x, g.y, 1, 1).rgb[0] != 0;
         if (!lit) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(lit) << "no frame shown";
+    ASSERT_TRUE(lit) << "no frame shown: " << read_file(probe_.err_path);
     ASSERT_EQ(g.width, 640);
     ASSERT_EQ(g.height, 360);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a few frames more
