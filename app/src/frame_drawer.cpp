@@ -38,8 +38,9 @@ void wait_until_drawn(frame_drawer* d) {
 }
 
 void drawing_loop(frame_drawer* d) {
-    // Made here, so that the pool's binding keeps this thread, which draws band 0, and its
-    // workers on CPUs of their own, apart from the caller's.
+    // Made here, so that the pool's binding puts this thread, which draws band 0, and each
+    // worker on a CPU of its own, and leaves the caller, which shows the frames, free to run on
+    // any.
     session_make_pool(d->s, true);
     for (uint32_t seen = 0;;) {
         seen = wait_for_change(d->asked, seen);
