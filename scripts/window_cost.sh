@@ -2,7 +2,7 @@
 # What the demo's window costs, measured from outside: frames per second (presents counted by
 # a preloaded shim on SDL_RenderPresent and SDL_UpdateWindowSurface) and processor time per
 # frame, per thread from /proc/PID/task/*/stat (main thread, Mesa's llvmpipe threads, band
-# workers, the rest: audio, SDL's timer) plus the X server's, and the main thread split by the
+# workers with the unpaced window's drawing thread, the rest: audio, SDL's timer) plus the X server's, and the main thread split by the
 # shim into events, drawing, present (upload + scale + show) and waiting for the pace.
 #
 # Each run: a private Xvfb 1920x1080x24 (-screen option to change), the release demo from
@@ -10,14 +10,17 @@
 # seconds the counters are read, and again --seconds later. Rounds alternate the runs; the
 # table gives each run's medians over the rounds.
 #
-# Usage: scripts/window_cost.sh [--set table|threads|all] [--seconds S] [--rounds R]
-#          [--warmup W] [--cpus LIST] [--screen WxH] [--build DIR] [--raw FILE]
+# Usage: scripts/window_cost.sh [--set table|threads|fast|paces|pipeline|all] [--seconds S]
+#          [--rounds R] [--warmup W] [--cpus LIST] [--screen WxH] [--build DIR] [--raw FILE]
 #          [--from-raw FILE]
 #   table    the window at --fps 60 and unpaced with the sdl (default) and fast presents, at
 #            --fps 60 with the accelerated one, and SDL's GL-composited framebuffer with two
 #            threads at both paces (the window as it was before)
 #   threads  --fps 60 with --threads 1, 2 and 4, sdl and fast presents
 #   fast     the fast present alone, at --fps 60 and unpaced (to compare builds)
+#   paces    the sdl and fast presents at --fps 60 and unpaced (to compare builds)
+#   pipeline the unpaced sdl and fast presents with the drawing beside the present and after it
+#            (MARZIPAN_APP_PIPELINE=1 and 0), to compare on the same build
 # Defaults: --set table --seconds 20 --rounds 3 --warmup 3 --cpus (the last 4 CPUs this shell
 # may use) --screen 1920x1080 --build build. --raw keeps every run's figures in FILE, a line
 # each: the run's index, then the table's columns in milliseconds per frame; --from-raw prints
@@ -72,6 +75,14 @@ case $set_name in
     done ;;&
   fast)
     runs+=("--fps 60, fast present|--fps 60 --present fast|" "unpaced, fast present|--present fast|") ;;
+  paces)
+    runs+=("--fps 60, sdl present (default)|--fps 60|" "--fps 60, fast present|--fps 60 --present fast|"
+           "unpaced, sdl present (default)||" "unpaced, fast present|--present fast|") ;;
+  pipeline)
+    for p in 1 0; do
+      runs+=("unpaced, sdl present, MARZIPAN_APP_PIPELINE=$p||MARZIPAN_APP_PIPELINE=$p"
+             "unpaced, fast present, MARZIPAN_APP_PIPELINE=$p|--present fast|MARZIPAN_APP_PIPELINE=$p")
+    done ;;
   table|threads|all|fast) ;;
   *) echo "window_cost.sh: unknown set '$set_name'" >&2; exit 2 ;;
 esac

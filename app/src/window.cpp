@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display_check.h"
+#include "frame_drawer.h"
 #include "music.h"
 #include "pacer.h"
 #include "present.h"
@@ -74,6 +76,82 @@ struct window_clock {
         return app_moment_of_microseconds(from_us + us);
     }
 };
+
+// Unpaced, the window draws each frame on a thread of its own while the main thread shows the
+// frame before, on any number of CPUs: even on one, drawing fills the time the main thread waits
+// for the X server. MARZIPAN_APP_PIPELINE=0 draws and shows in turn on the main thread instead.
+bool pipelining_allowed() {
+    const char* setting = std::getenv("MARZIPAN_APP_PIPELINE");
+    return !setting || std::strcmp(setting, "0") != 0;
+}
+
+// What the loops need to answer the keys: the window and its windowed size.
+struct window_keys {
+    SDL_Window* window;
+    int windowed_width, windowed_height;
+};
+
+// Polls every queued event; false once a close request or Escape asks the run to end (a close
+// request leaves the events after it queued).
+bool poll_events(const window_keys& keys) {
+    bool running = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) return false;
+        if (event.type != SDL_KEYDOWN) continue;
+        if (event.key.keysym.sym == SDLK_ESCAPE) running = false;
+        if (is_fullscreen_toggle(event.key))
+            toggle_fullscreen(keys.window, keys.windowed_width, keys.windowed_height);
+    }
+    return running;
+}
+
+// Each frame drawn and then shown on this thread, paced when fps is set; with a policy, the
+// pool is made and used only while one thread would miss the frames. Returns the frames drawn.
+uint64_t run_serial(app_session* s, present* screen, const window_keys& keys, window_clock& clock,
+                    int fps, thread_policy* policy) {
+    steady_pacer_clock pace_clock;
+    frame_pacer pacer;
+    if (fps) pacer_start(&pacer, fps, pace_clock.now_ns());
+    uint64_t frames = 0;
+    for (bool running = true; running;) {
+        running = poll_events(keys);
+        const int64_t draw_start = pace_clock.now_ns();
+        session_draw(s, clock.next(frames), frames);
+        if (policy) {
+            const int bands = policy->bands;
+            if (thread_policy_next(policy, pace_clock.now_ns() - draw_start) != bands) {
+                session_make_pool(s, true);
+                gfx_bands_set_active(s->pool, policy->bands);
+            }
+        }
+        window_present(screen, s->frame);
+        frames++;
+        if (running) pacer_wait(&pacer, pace_clock);
+    }
+    return frames;
+}
+
+// Unpaced, frame k is drawn by the drawer's thread while this one shows frame k - 1: the same
+// events, moments and pictures as run_serial's, each picture shown one frame later. The frame
+// drawn after a quit request is shown too. Returns the frames drawn (all of them shown).
+uint64_t run_pipelined(present* screen, const window_keys& keys, window_clock& clock,
+                       frame_drawer* drawer) {
+    struct stopper {  // the thread ends before what it draws with, even when a frame throws
+        frame_drawer* d;
+        ~stopper() { frame_drawer_stop(d); }
+    } stop{drawer};
+    uint64_t frames = 0;
+    for (bool running = true; running;) {
+        running = poll_events(keys);
+        frame_drawer_begin(drawer, clock.next(frames), frames);
+        if (frames > 0) window_present(screen, frame_drawer_buffer(drawer, frames - 1));
+        frame_drawer_finish(drawer);
+        frames++;
+    }
+    window_present(screen, frame_drawer_buffer(drawer, frames - 1));
+    return frames;
+}
 }  // namespace
 
 int window_run(app_session* s) {
@@ -119,40 +197,20 @@ int window_run(app_session* s) {
     const bool choose_threads =
         (fps || o.vsync) && !o.threads_given && s->config->banded && o.threads > 1;
     thread_policy policy = thread_policy_start(o.threads, 1000000000 / fps_or_display);
-    // The drawing threads are bound when the pool is made, after the music: the audio
-    // threads keep every CPU.
-    if (!choose_threads) session_make_pool(s, true);
 
     window_clock clock{s->config->clock == APP_CLOCK_IN_STEP || o.in_step || o.from_given,
                        o.from_ms * 1000};
-    steady_pacer_clock pace_clock;
-    frame_pacer pacer;
-    if (fps) pacer_start(&pacer, fps, pace_clock.now_ns());
+    const window_keys keys{window, windowed_width, windowed_height};
     uint64_t frames = 0;
-    for (bool running = true; running;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) {
-                running = false;
-                break;  // later events stay queued
-            }
-            if (event.type != SDL_KEYDOWN) continue;
-            if (event.key.keysym.sym == SDLK_ESCAPE) running = false;
-            if (is_fullscreen_toggle(event.key))
-                toggle_fullscreen(window, windowed_width, windowed_height);
-        }
-        const int64_t draw_start = pace_clock.now_ns();
-        session_draw(s, clock.next(frames), frames);
-        if (choose_threads) {
-            const int bands = policy.bands;
-            if (thread_policy_next(&policy, pace_clock.now_ns() - draw_start) != bands) {
-                session_make_pool(s, true);
-                gfx_bands_set_active(s->pool, policy.bands);
-            }
-        }
-        window_present(screen, s->frame);
-        frames++;
-        if (running) pacer_wait(&pacer, pace_clock);
+    frame_drawer* drawer = nullptr;
+    if (!fps && !o.vsync && pipelining_allowed()) drawer = frame_drawer_start(s);
+    if (drawer) {
+        frames = run_pipelined(screen, keys, clock, drawer);
+    } else {
+        // The drawing threads are bound when the pool is made, after the music: the audio
+        // threads keep every CPU.
+        if (!choose_threads) session_make_pool(s, true);
+        frames = run_serial(s, screen, keys, clock, fps, choose_threads ? &policy : nullptr);
     }
     session_close(s);
     SDL_Quit();

@@ -307,7 +307,11 @@ std::vector<int> allowed_cpus(long pid, const std::string& tid) {
 struct BindingCase {
     const char* name;
     std::vector<std::string> args;
-    bool bound;  // the main thread and the band worker each on a CPU of their own
+    bool bound;  // the drawing threads each on a CPU of their own
+    std::vector<std::string> env = {};
+    // The main thread draws band 0 and is bound; otherwise the unpaced window's drawing thread
+    // does, and the main thread, which shows the frames, keeps every CPU.
+    bool main_draws = true;
 };
 void PrintTo(const BindingCase& c, std::ostream* os) {
     *os << c.name;
@@ -315,16 +319,16 @@ void PrintTo(const BindingCase& c, std::ostream* os) {
 
 class DemoThreads : public DemoWindow, public testing::WithParamInterface<BindingCase> {};
 
-// With two bands the demo binds its drawing threads, the main one and the band worker, each to
-// a CPU of its own; its other threads (the music's among them) keep every CPU. One thread binds
-// nothing.
+// With two bands the demo binds its drawing threads, the one that draws band 0 and the band
+// worker, each to a CPU of its own; its other threads (the music's among them) keep every CPU.
+// One thread binds nothing.
 TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
     const std::vector<int> every = allowed_cpus(getpid(), std::to_string(getpid()));
     if (every.size() < 2) GTEST_SKIP() << "fewer than 2 CPUs";
     const std::string capture = empty_dir_ + "/audio.raw";
-    ASSERT_NE(start_demo(BUILD_DIR, GetParam().args,
-                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}),
-              0ul);
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture};
+    env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
+    ASSERT_NE(start_demo(BUILD_DIR, GetParam().args, env), 0ul);
     wait_for_picture();
     // A few frames more, at the slowest pace among the cases, for a pool made later.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -349,7 +353,10 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
         return;
     }
     ASSERT_EQ(bound.size(), 2u);
-    EXPECT_EQ(main_cpus.size(), 1u);
+    if (GetParam().main_draws)
+        EXPECT_EQ(main_cpus.size(), 1u);
+    else
+        EXPECT_EQ(main_cpus, every);
     EXPECT_EQ(bound[0].size(), 1u);
     EXPECT_EQ(bound[1].size(), 1u);
     EXPECT_NE(bound[0], bound[1]);
@@ -357,7 +364,9 @@ TEST_P(DemoThreads, BindsItsTwoDrawingThreadsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bands, DemoThreads,
-    testing::Values(BindingCase{"TwoThreads", {}, true},
+    testing::Values(BindingCase{"TwoThreads", {}, true, {"MARZIPAN_APP_PIPELINE=0"}},
+                    // Unpaced, by default: drawn on a thread beside the one that shows.
+                    BindingCase{"TwoThreadsDrawnBesideThePresent", {}, true, {}, false},
                     BindingCase{"OneThread", {"--threads", "1"}, false},
                     // Paced, a frame that one thread draws in a fraction of its 200 ms (under
                     // the sanitizers too) makes no pool ...
@@ -467,6 +476,7 @@ struct PresentCase {
     x_screen screen;
     bool fullscreen;
     int scale;  // the largest whole factor of 640x360 that fits the window
+    std::vector<std::string> env = {};
 };
 void PrintTo(const PresentCase& c, std::ostream* os) {
     *os << c.name;
@@ -481,7 +491,7 @@ TEST_P(DemoPresent, ShowsTheCapturedFrameScaledAndCentred) {
     const PresentCase& c = GetParam();
     std::vector<std::string> args = {"--present", c.mode};
     if (c.fullscreen) args.push_back("--fullscreen");
-    ASSERT_NE(start_demo("", args), 0ul);
+    ASSERT_NE(start_demo("", args, c.env), 0ul);
     const int w = c.screen.width, h = c.screen.height;
     const int pw = GFX_WIDTH * c.scale, ph = GFX_HEIGHT * c.scale;
     const int left = (w - pw) / 2, top = (h - ph) / 2;
@@ -527,15 +537,20 @@ constexpr x_screen kSmallerWithWm = {1366, 768, true};  // scale 2, a border all
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, DemoPresent,
-    testing::Values(PresentCase{"SdlWindow", "sdl", kFullHd, false, 3},
-                    PresentCase{"SdlFullscreen2048", "sdl", kLargerWithWm, true, 3},
-                    PresentCase{"SdlFullscreen1366", "sdl", kSmallerWithWm, true, 2},
-                    PresentCase{"FastWindow", "fast", kFullHd, false, 3},
-                    PresentCase{"FastFullscreen2048", "fast", kLargerWithWm, true, 3},
-                    PresentCase{"FastFullscreen1366", "fast", kSmallerWithWm, true, 2},
-                    PresentCase{"AcceleratedWindow", "accelerated", kFullHd, false, 3},
-                    PresentCase{"AcceleratedFullscreen1366", "accelerated", kSmallerWithWm, true,
-                                2}),
+    testing::Values(
+        PresentCase{"SdlWindow", "sdl", kFullHd, false, 3},
+        PresentCase{"SdlFullscreen2048", "sdl", kLargerWithWm, true, 3},
+        PresentCase{"SdlFullscreen1366", "sdl", kSmallerWithWm, true, 2},
+        PresentCase{"FastWindow", "fast", kFullHd, false, 3},
+        PresentCase{"FastFullscreen2048", "fast", kLargerWithWm, true, 3},
+        PresentCase{"FastFullscreen1366", "fast", kSmallerWithWm, true, 2},
+        PresentCase{"AcceleratedWindow", "accelerated", kFullHd, false, 3},
+        PresentCase{"AcceleratedFullscreen1366", "accelerated", kSmallerWithWm, true, 2},
+        // The cases above are drawn beside the present (unpaced, by default); these draw and
+        // show in turn.
+        PresentCase{"SdlWindowDrawnInTurn", "sdl", kFullHd, false, 3, {"MARZIPAN_APP_PIPELINE=0"}},
+        PresentCase{
+            "FastWindowDrawnInTurn", "fast", kFullHd, false, 3, {"MARZIPAN_APP_PIPELINE=0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NoDisplayCase {

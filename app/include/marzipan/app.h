@@ -5,6 +5,13 @@
 // An app describes itself in an app_config and hands it, with its command line, to app_run,
 // which parses the options every app shares (--help lists them), opens the window or the
 // recording, plays the music, and calls draw once per frame with the frame's moment.
+//
+// Threads: init and quit run on the thread that called app_run. In an unpaced window (no --fps,
+// no --vsync) prepare and draw run on a thread of the app layer's, which draws each frame while
+// the calling thread shows the one before; everywhere else they run on the calling thread. Either
+// way they are called for one frame at a time, in order, and everything init did is visible to
+// them, as everything they did is to quit. The frame buffer handed to draw may differ from frame
+// to frame (the unpaced window alternates two), so draw writes the whole frame every time.
 #pragma once
 
 #include <cstdint>
