@@ -77,8 +77,9 @@ TEST_F(FrameDrawer, DrawsEachFrameInOrderWithoutTouchingTheOneBefore) {
         frame_drawer_begin(d, {static_cast<uint32_t>(10 * k + 3), 2 * k}, k);
         frame_drawer_finish(d);
         EXPECT_TRUE(all(frame_drawer_buffer(d, k), colour_of(k))) << "frame " << k;
-        if (k > 0)  // still the frame before: it is the one being shown
+        if (k > 0) {  // still the frame before: it is the one being shown
             EXPECT_TRUE(all(frame_drawer_buffer(d, k - 1), colour_of(k - 1))) << "frame " << k;
+        }
     }
     frame_drawer_stop(d);
     EXPECT_EQ(s_.frame, session_buffer);
