@@ -114,6 +114,14 @@ process_ticks() {  # utime + stime of one process, all threads
   awk '{ s = $0; sub(/.*\) /, "", s); split(s, f, " "); print f[12] + f[13] }' "/proc/$1/stat"
 }
 counters() { od -An -t u8 -v -w8 "$1" | tr -s ' \n' ' '; }
+# Xvfb may take SIGTERM on a thread other than the one waiting for clients and then sleep on
+# until its next timer (two minutes): it gets 5 s, then SIGKILL.
+stop_server() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then kill -KILL "$1" 2>/dev/null || true; fi
+  wait "$1" 2>/dev/null || true
+}
 
 measure() {
   cc -O2 -shared -fPIC -o "$work/shim.so" scripts/window_cost_shim.c -ldl
@@ -144,7 +152,7 @@ measure() {
       read -r -a t1 <<<"$(thread_ticks "$demo_pid")"
       x1=$(process_ticks "$xvfb_pid")
       kill "$demo_pid"; wait "$demo_pid" 2>/dev/null || true; demo_pid=""
-      kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""
+      stop_server "$xvfb_pid"; xvfb_pid=""
       awk -v run="$i" -v hz="$hz" \
           -v c0="${c0[*]}" -v c1="${c1[*]}" -v t0="${t0[*]}" -v t1="${t1[*]}" -v x0="$x0" \
           -v x1="$x1" 'BEGIN {
@@ -168,7 +176,7 @@ results="$work/results"
 xvfb_pid="" demo_pid=""
 cleanup() {
   [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && stop_server "$xvfb_pid"
   wait 2>/dev/null || true
   rm -rf "$work"
 }

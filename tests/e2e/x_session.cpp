@@ -149,8 +149,18 @@ void x_stop(x_session* x) {
     }
     x->window_manager = -1;
     if (x->server > 0) {
+        // Xvfb may take SIGTERM on a thread other than the one waiting for clients, and then
+        // sleeps on until its next timer (two minutes): it gets 5 s, then SIGKILL.
         kill(x->server, SIGTERM);
-        waitpid(x->server, nullptr, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(x->server, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(x->server, SIGKILL);
+                waitpid(x->server, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     x->server = -1;
 }
